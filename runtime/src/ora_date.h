@@ -1,0 +1,57 @@
+// Oracle DATE values: their stored form and the session date format.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sqlrt {
+
+struct OraDate {
+    int year = 1, month = 1, day = 1;  // year 1..9999
+    int hour = 0, minute = 0, second = 0;
+};
+
+// Stored form of a DATE in the engine: Oracle's 7-byte internal layout
+// (century+100, year+100, month, day, hour+1, minute+1, second+1), so that
+// byte order is time order and a DATE is told apart from any text.
+constexpr size_t kDateBlobSize = 7;
+void date_to_blob(const OraDate &d, unsigned char out[kDateBlobSize]);
+// false when the bytes are not a valid stored DATE.
+bool date_from_blob(const void *bytes, size_t n, OraDate *out);
+
+// The current local date and time, to the second.
+OraDate date_now();
+
+// A parsed date format model: YYYY, YY, RR, MM, MON, MONTH, DD, DY, DAY, HH,
+// HH12, HH24, MI, SS, AM/PM (A.M./P.M.), punctuation and "quoted text";
+// element names in any case, MON/MONTH/DY/DAY rendered in the case written.
+class DateFormat {
+public:
+    // nullopt when the model holds an element that is not understood (ORA-01821).
+    static std::optional<DateFormat> parse(std::string_view model);
+    static const DateFormat &default_format();  // "yyyy-mm-dd hh24:mi:ss"
+
+    // Writes the date into out (at most cap bytes, no NUL); returns the full
+    // length the text needs, which may exceed cap.
+    size_t format(const OraDate &d, char *out, size_t cap) const;
+    std::string format(const OraDate &d) const;
+
+    // Reads text written in this format; 0 on success, else the negative
+    // Oracle error (-1861 literal does not match, -1843 bad month, -1847 bad
+    // day, -1850 hour, -1851 minute, -1852 seconds, ...).
+    int32_t read(std::string_view text, OraDate *out) const;
+
+    const std::string &model() const { return model_; }
+
+    struct Element;  // defined in ora_date.cpp
+
+private:
+    std::string model_;
+    std::vector<Element> elements_;
+};
+
+}  // namespace sqlrt

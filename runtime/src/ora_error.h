@@ -1,0 +1,31 @@
+// Oracle error numbers and texts, and the mapping of SQLite failures onto them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace sqlrt {
+
+// A failed statement as the caller sees it: sqlcode (negative Oracle number)
+// and the text sqlglm returns ("ORA-NNNNN: standard wording[ detail]").
+struct OraError {
+    int32_t code = 0;
+    std::string text;
+    explicit operator bool() const { return code != 0; }
+};
+
+// The error with Oracle's standard wording for `code` (negative, e.g. -942),
+// followed by ": detail" or " (detail)" where Oracle adds one; a generic
+// wording for numbers without a known text.
+OraError ora_error(int32_t code, std::string_view detail = {});
+
+// Turns the failure `rc` of a SQLite call on `db` into an Oracle error:
+// constraint kinds, missing tables and columns, syntax, busy, memory, I/O.
+// Errors raised by our own SQL functions carry "ORA-NNNNN: ..." texts and
+// keep their number.
+OraError map_sqlite_error(sqlite3 *db, int rc);
+
+}  // namespace sqlrt

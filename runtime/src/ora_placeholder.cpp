@@ -1,0 +1,1 @@
+// Placeholder until the dialect lands; delete when ora_ sources exist.
