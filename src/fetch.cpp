@@ -1,0 +1,87 @@
+// ORAFetch: set up the columns, run the FETCH, report its outcome and
+// deliver the rows.
+#include <cstring>
+
+#include "entry_arrays.h"
+#include "fetching.h"
+#include "kx_sqlora.h"
+#include "statement_support.h"
+
+namespace kx {
+
+void deliver_single_row(CLIStatement &stmt) {
+    const SQLDA &select = *stmt.seldesc;
+    for (int32_t i = 0; i < stmt.colcnt; ++i) {
+        CLIVarInfo &entry = stmt.coltbl[i];
+        auto *data = static_cast<char *>(entry.databuf);
+        if (entry.ind == -1) {
+            if (entry.lenbuf) entry.lenbuf[0] = CLI_NULL_DATA;
+            continue;
+        }
+        if (uses_transfer_area(entry)) {
+            // A column without a length area still receives its text.
+            if (!entry.xferbuf || !data) continue;
+            const auto *row = static_cast<const char *>(entry.xferbuf);
+            const int32_t length = transfer_length(row, entry.buflen, select.L[i]);
+            std::memcpy(data, row + 2, static_cast<size_t>(length));
+            data[length] = '\0';
+            if (entry.lenbuf) entry.lenbuf[0] = length;
+            continue;
+        }
+        if (!entry.lenbuf) continue;
+        if (entry.ctype == 1 && data) data[entry.buflen] = '\0';
+        entry.lenbuf[0] = entry.buflen;
+    }
+}
+
+}  // namespace kx
+
+namespace {
+
+constexpr int32_t kNoMoreRows = 1403;
+
+// The record must hold a described select list that the set-up can walk.
+bool fetchable(const CLIStatement &stmt) {
+    if (!stmt.seldesc) return false;
+    if (stmt.colcnt > 0 && !stmt.coltbl) return false;
+    const int32_t allocated = kx::allocated_columns(stmt);
+    const int32_t limit = allocated < kx::kDescriptorItems ? allocated : kx::kDescriptorItems;
+    return stmt.colcnt >= 0 && stmt.colcnt <= limit;
+}
+
+}  // namespace
+
+extern "C" int32_t ORAFetch(CLIStatement *stmt) {
+    stmt->fetchactive = 1;
+    if (!fetchable(*stmt)) return kx::refuse_statement(*stmt);
+    if (stmt->arraysize < 0) return kx::ORASetDriverError(&stmt->errinfo, "S1009", 15, "Array Size");
+
+    kx::Route route = kx::route_for(*stmt->conn);
+    const bool served = kx::serves(route, stmt->stmtno);
+    if (served && kx::name_refused(route)) return kx::refuse_name(*stmt);
+
+    // Array mode builds its areas at every call, so that rows never outgrow them.
+    const bool array_mode = stmt->arraysize != 0;
+    if ((array_mode || stmt->fetchstate == 0) && kx::set_up_columns(*stmt) != CLI_SUCCESS) return CLI_ERROR;
+    stmt->seldesc->N = stmt->colcnt;
+
+    if (!served) {
+        // No cursor: the success outcome of the mode, without new rows.
+        if (array_mode)
+            kx::ORASetDataAtArray(*stmt, stmt->coltbl, stmt->seldesc, stmt->rowsdone);
+        else
+            kx::deliver_single_row(*stmt);
+        return CLI_SUCCESS;
+    }
+
+    struct sqlca status = kx::fresh_status();
+    kx::fetch(route, stmt->stmtno, kx::fetch_rows(*stmt), stmt->seldesc, status);
+    if (array_mode) kx::ORASetDataAtArray(*stmt, stmt->coltbl, stmt->seldesc, status.sqlerrd[2]);
+    if (status.sqlcode == kNoMoreRows) {
+        stmt->fetchactive = 0;
+        return CLI_NO_DATA;
+    }
+    if (status.sqlcode < 0) return kx::ORASetDBError(&stmt->errinfo, status);
+    if (!array_mode) kx::deliver_single_row(*stmt);
+    return CLI_SUCCESS;
+}

@@ -1,0 +1,166 @@
+// The column set-up of ORAFetch.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "entry_arrays.h"
+#include "error_report.h"
+#include "fetching.h"
+
+namespace kx {
+namespace {
+
+constexpr int16_t kNumberSqlType = 2;
+
+template <typename T>
+void release(T *&pointer) {
+    std::free(pointer);
+    pointer = nullptr;
+}
+
+// calloc of rows x size bytes, refusing sizes that do not fit in a size_t.
+template <typename T>
+bool allocate_rows(T *&pointer, int32_t rows, size_t size) {
+    if (size != 0 && static_cast<size_t>(rows) > SIZE_MAX / size) return false;
+    pointer = static_cast<T *>(std::calloc(static_cast<size_t>(rows), size));
+    return pointer != nullptr;
+}
+
+// Text width of a NUMBER column: its digits, a sign and a point, and the
+// zeros a negative scale adds (NUMBER(2,5) holding .00012 needs 7).
+int32_t number_width(const CLIVarInfo &entry) {
+    const int32_t precision = entry.buflen != 0 ? entry.buflen : 38;
+    const int32_t scale = entry.scale;
+    const int32_t digits = precision > scale ? precision : scale;
+    return digits + 2 + (scale < 0 ? -scale : 0);
+}
+
+int32_t data_length_refused(CLIStatement &stmt) { return ORASetDriverError(&stmt.errinfo, "S1009", 15, "Data Length"); }
+int32_t no_memory(CLIStatement &stmt, const char *area) { return ORASetDriverError(&stmt.errinfo, "S1001", 10, area); }
+
+// Buffers of the driver's own for a column the host left unbound.  The width
+// enters buflen only once both areas exist, so a retry never widens twice.
+int32_t make_own_buffers(CLIStatement &stmt, int32_t i, int32_t rows) {
+    CLIVarInfo &entry = stmt.coltbl[i];
+    const int32_t width = entry.sqltype == kNumberSqlType ? number_width(entry) : entry.buflen;
+    if (!allocate_rows(entry.lenbuf, rows, sizeof(int32_t))) {
+        entry.ownbufs = 0;
+        return no_memory(stmt, "Data Length area");
+    }
+    if (!allocate_rows(entry.databuf, rows, static_cast<size_t>(width) + 1)) {
+        release(entry.lenbuf);
+        entry.ownbufs = 0;
+        return no_memory(stmt, "Data area");
+    }
+    entry.ownbufs = 1;
+    entry.buflen = width;
+    entry.hostval = 0;
+    entry.ctype = 1;
+    own_buffer_rows(stmt, i) = rows;
+    return CLI_SUCCESS;
+}
+
+// The driver's own buffers hold at least `rows` rows: they grow, zero-filled,
+// and never shrink.
+bool grow_rows(void *&area, int32_t old_rows, int32_t rows, size_t row_size) {
+    if (static_cast<size_t>(rows) > SIZE_MAX / row_size) return false;
+    void *grown = std::realloc(area, static_cast<size_t>(rows) * row_size);
+    if (!grown) return false;
+    std::memset(static_cast<char *>(grown) + static_cast<size_t>(old_rows) * row_size, 0,
+                static_cast<size_t>(rows - old_rows) * row_size);
+    area = grown;
+    return true;
+}
+
+int32_t grow_own_buffers(CLIStatement &stmt, int32_t i, int32_t rows) {
+    CLIVarInfo &entry = stmt.coltbl[i];
+    int32_t &held = own_buffer_rows(stmt, i);
+    if (held >= rows) return CLI_SUCCESS;
+    void *lengths = entry.lenbuf;
+    if (!grow_rows(lengths, held, rows, sizeof(int32_t))) return no_memory(stmt, "Data Length area");
+    entry.lenbuf = static_cast<int32_t *>(lengths);
+    if (!grow_rows(entry.databuf, held, rows, static_cast<size_t>(entry.buflen) + 1)) return no_memory(stmt, "Data area");
+    held = rows;
+    return CLI_SUCCESS;
+}
+
+void choose_fetch_type(const CLIVarInfo &entry, int16_t &type, int32_t &length) {
+    switch (entry.ctype) {
+    case 1:
+        if (entry.sqltype == 12)
+            type = entry.fetchlen != 0 ? SQLT_VCS : SQLT_LNG;
+        else if (entry.sqltype == 22)
+            type = SQLT_LBI;
+        else
+            type = SQLT_CHR;
+        break;
+    case 2:
+    case 4:
+        type = SQLT_INT;
+        length = 4;
+        break;
+    case 5:
+        type = SQLT_INT;
+        break;
+    case 6:
+    case 8:
+        type = SQLT_FLT;
+        break;
+    case 30:
+        type = SQLT_CHR;
+        break;
+    default:
+        break;  // the described datatype stays
+    }
+}
+
+int32_t set_up_column(CLIStatement &stmt, int32_t i, int32_t rows, bool array_mode) {
+    CLIVarInfo &entry = stmt.coltbl[i];
+    SQLDA &select = *stmt.seldesc;
+    if (entry.buflen < 0 || entry.fetchlen < 0) return data_length_refused(stmt);
+
+    int32_t status = CLI_SUCCESS;
+    if (!entry.databuf)
+        status = make_own_buffers(stmt, i, rows);
+    else if (entry.ownbufs == 1)
+        status = grow_own_buffers(stmt, i, rows);
+    if (status != CLI_SUCCESS) return status;
+
+    // Integers arrive as 4 bytes at a stride of 4.
+    if ((entry.ctype == 2 || entry.ctype == 4) && (array_mode ? entry.buflen != 4 : entry.buflen < 4))
+        return data_length_refused(stmt);
+
+    release(entry.xferbuf);
+    release(entry.indbuf);
+    if (uses_transfer_area(entry)) {
+        if (!allocate_rows(entry.xferbuf, rows, static_cast<size_t>(entry.fetchlen)))
+            return no_memory(stmt, "Transfer area");
+        select.L[i] = entry.fetchlen;
+        select.V[i] = static_cast<char *>(entry.xferbuf);
+    } else {
+        select.L[i] = entry.buflen;
+        select.V[i] = static_cast<char *>(entry.databuf);
+    }
+    if (array_mode) {
+        if (!allocate_rows(entry.indbuf, rows, sizeof(int16_t))) return no_memory(stmt, "Indicator area");
+        select.I[i] = entry.indbuf;
+    } else {
+        select.I[i] = &entry.ind;
+    }
+    choose_fetch_type(entry, select.T[i], select.L[i]);
+    return CLI_SUCCESS;
+}
+
+}  // namespace
+
+int32_t set_up_columns(CLIStatement &stmt) {
+    stmt.fetchstate = 0;  // stays 0 until every column is ready
+    const int32_t rows = fetch_rows(stmt);
+    const bool array_mode = stmt.arraysize != 0;
+    for (int32_t i = 0; i < stmt.colcnt; ++i)
+        if (set_up_column(stmt, i, rows, array_mode) != CLI_SUCCESS) return CLI_ERROR;
+    stmt.fetchstate = 1;
+    return CLI_SUCCESS;
+}
+
+}  // namespace kx

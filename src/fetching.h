@@ -1,0 +1,35 @@
+// The stages of ORAFetch.
+#pragma once
+
+#include <cstdint>
+
+#include "kx_cli.h"
+#include "sqlrt.h"
+
+namespace kx {
+
+// Rows per fetch: arraysize in array mode, 1 in single-row mode.
+inline int32_t fetch_rows(const CLIStatement &stmt) { return stmt.arraysize != 0 ? stmt.arraysize : 1; }
+
+// Whether column entry `entry` is fetched as text through a transfer area.
+inline bool uses_transfer_area(const CLIVarInfo &entry) {
+    return entry.ctype == 1 && entry.sqltype == 12 && entry.fetchlen != 0;
+}
+
+// Buffers for the columns the host did not bind, the per-fetch areas, and
+// the select-list descriptor entries.  Sets fetchstate to 1 only when every
+// column is ready; a failure is reported in errinfo and returns CLI_ERROR.
+int32_t set_up_columns(CLIStatement &stmt);
+
+// Delivers the rows one array FETCH added: lengths, NULL markers and the text
+// of transfer areas into the column buffers; frees the per-fetch areas.
+void ORASetDataAtArray(CLIStatement &stmt, CLIVarInfo *columns, SQLDA *select, int32_t cumulative_rows);
+
+// Completes the one row of a single-row FETCH in the column buffers.
+void deliver_single_row(CLIStatement &stmt);
+
+// The value length held in the 2-byte word of a transfer row, cut to what
+// the column buffer and the transfer row can hold.
+int32_t transfer_length(const void *row, int32_t buflen, int32_t row_length);
+
+}  // namespace kx

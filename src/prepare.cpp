@@ -1,0 +1,45 @@
+// ORAPrepare: convert the text, make the descriptors and parameter entries,
+// and prepare the statement under the identity of its context and slot.
+#include <cstring>
+
+#include "entry_arrays.h"
+#include "kx_sqlora.h"
+#include "statement_support.h"
+
+namespace {
+
+using StatementText = kx::Varchar<CLI_SQLTEXT_SIZE>;  // 4000 characters and the NUL
+
+// A descriptor the record already holds is kept: nothing is ever lost.
+bool ensure_descriptor(SQLDA *&descriptor) {
+    if (!descriptor)
+        descriptor = sqlald(kx::kDescriptorItems, kx::kDescriptorNameLength, kx::kDescriptorIndicatorNameLength);
+    return descriptor != nullptr;
+}
+
+}  // namespace
+
+extern "C" int32_t ORAPrepare(CLIStatement *stmt) {
+    stmt->bindready = 0;
+    stmt->fetchstate = 0;
+    if (!ensure_descriptor(stmt->seldesc) || !ensure_descriptor(stmt->binddesc))
+        return kx::ORASetDriverError(&stmt->errinfo, "S1001", 10, "Descriptor area");
+
+    // The converter writes straight into the host variable of the PREPARE.
+    StatementText text;
+    const int markers = conv_host_val(stmt->sqltext, text.arr);
+    stmt->parmcnt = markers;
+    if (markers < 0) return kx::ORASetDriverError(&stmt->errinfo, "S1013", 39);
+    text.len = static_cast<uint16_t>(strnlen(text.arr, StatementText::kLongest));
+    if (markers > kx::kDescriptorItems) return kx::ORASetDriverError(&stmt->errinfo, "S1013", 21);
+    if (!kx::grow_parameters(*stmt, markers))
+        return kx::ORASetDriverError(&stmt->errinfo, "S1001", 10, "Parameter area");
+
+    kx::Route route = kx::route_for(*stmt->conn);
+    if (!kx::serves(route, stmt->stmtno)) return CLI_SUCCESS;
+    if (kx::name_refused(route)) return kx::refuse_name(*stmt);
+    struct sqlca status = kx::fresh_status();
+    kx::prepare(route, stmt->stmtno, text.hostvar(), status);
+    if (status.sqlcode < 0) return kx::ORASetDBError(&stmt->errinfo, status);
+    return CLI_SUCCESS;
+}
