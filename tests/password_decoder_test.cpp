@@ -1,0 +1,90 @@
+// The decoder of encoded passwords, against an encoder written here from the alphabet.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "kx_Decode.h"
+#include "kx_keyset.h"
+
+namespace {
+
+char symbol(unsigned value) { return static_cast<char>(key[value] & 0x7F); }
+
+// Three bytes to four symbols; a trailing partial group is padded with zero bytes.
+std::string encode(const std::string &plain) {
+    std::string out;
+    for (size_t i = 0; i < plain.size(); i += 3) {
+        unsigned bits = 0;
+        for (size_t k = 0; k < 3; ++k)
+            bits = (bits << 8) | (i + k < plain.size() ? static_cast<unsigned char>(plain[i + k]) : 0u);
+        for (int shift = 18; shift >= 0; shift -= 6) out += symbol((bits >> shift) & 0x3F);
+    }
+    return out;
+}
+
+TEST(PasswordDecoder, RoundTrips) {
+    for (const std::string &plain : {std::string("tig"), std::string("tiger!"), std::string("secret-password-of-25byte"), std::string(24, 'x')}) {
+        const std::string encoded = encode(plain);
+        const char *decoded = SQLPasswdDecode(encoded.c_str());
+        ASSERT_NE(decoded, nullptr) << plain;
+        EXPECT_STREQ(decoded, plain.c_str());  // zero padding decodes to NUL bytes
+    }
+}
+
+TEST(PasswordDecoder, FourSymbolsPerThreeBytes) {
+    const std::string encoded = encode("abcdef");  // 8 symbols
+    ASSERT_EQ(encoded.size(), 8u);
+    const char *decoded = SQLPasswdDecode(encoded.c_str());
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_STREQ(decoded, "abcdef");
+}
+
+TEST(PasswordDecoder, ShortLastGroupGivesAllOnes) {
+    const std::string encoded = encode("abc") + symbol(5);  // 5 symbols
+    const char *decoded = SQLPasswdDecode(encoded.c_str());
+    ASSERT_NE(decoded, nullptr);
+    ASSERT_EQ(std::strlen(decoded), 6u);
+    EXPECT_EQ(std::string(decoded, 3), "abc");
+    for (int i = 3; i < 6; ++i) EXPECT_EQ(static_cast<unsigned char>(decoded[i]), 0xFF);
+}
+
+TEST(PasswordDecoder, EmptyAndUnusableInputsGiveTheEmptyString) {
+    const char *decoded = SQLPasswdDecode(encode("abcdef").c_str());
+    ASSERT_NE(decoded, nullptr);
+
+    EXPECT_STREQ(SQLPasswdDecode(nullptr), "");
+    const std::string too_long(256, symbol(1));
+    EXPECT_STREQ(SQLPasswdDecode(too_long.c_str()), "");
+
+    const char *empty = SQLPasswdDecode("");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_STREQ(empty, "");
+    EXPECT_EQ(empty[1], '\0');  // the whole result is cleared
+    EXPECT_EQ(empty[5], '\0');
+}
+
+TEST(PasswordDecoder, ByteOutsideTheAlphabetGivesNull) {
+    const std::string good = encode("abcdef");
+    for (const char bad : {'\x01', '\x7F', '\x80', '\xC1', '\xFF', '-', ' '}) {
+        for (size_t position : {size_t{0}, size_t{3}, good.size() - 1}) {
+            std::string text = good;
+            text[position] = bad;
+            if (bad == symbol(62) || bad == symbol(63)) continue;  // '+' and '/' are symbols
+            EXPECT_EQ(SQLPasswdDecode(text.c_str()), nullptr) << int(static_cast<unsigned char>(bad)) << " at " << position;
+        }
+    }
+}
+
+// Inputs of 169 to 255 symbols decode past 128 bytes: the result must hold them.
+TEST(PasswordDecoder, LongestAcceptedInputsFit) {
+    for (size_t symbols : {size_t{168}, size_t{169}, size_t{200}, size_t{252}, size_t{255}}) {
+        std::string text;
+        for (size_t i = 0; i < symbols; ++i) text += symbol(static_cast<unsigned>(1 + i % 60));
+        const char *decoded = SQLPasswdDecode(text.c_str());
+        ASSERT_NE(decoded, nullptr) << symbols;
+        EXPECT_EQ(std::strlen(decoded), (symbols + 3) / 4 * 3) << symbols;
+    }
+}
+
+}  // namespace
