@@ -21,7 +21,7 @@ namespace {
 // A record that was never prepared, was dropped, or whose last preparation
 // failed cannot be bound or executed safely.
 bool runnable(const CLIStatement &stmt) {
-    if (!stmt.binddesc || !stmt.seldesc) return false;
+    if (!stmt.conn || !stmt.binddesc || !stmt.seldesc) return false;
     if (stmt.parmcnt < 0 || stmt.parmcnt > kx::kDescriptorItems) return false;
     return stmt.parmcnt == 0 || kx::allocated_parameters(stmt) >= stmt.parmcnt;
 }

@@ -42,7 +42,7 @@ constexpr int32_t kNoMoreRows = 1403;
 
 // The record must hold a described select list that the set-up can walk.
 bool fetchable(const CLIStatement &stmt) {
-    if (!stmt.seldesc) return false;
+    if (!stmt.conn || !stmt.seldesc) return false;
     if (stmt.colcnt > 0 && !stmt.coltbl) return false;
     const int32_t allocated = kx::allocated_columns(stmt);
     const int32_t limit = allocated < kx::kDescriptorItems ? allocated : kx::kDescriptorItems;

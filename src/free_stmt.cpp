@@ -8,8 +8,10 @@ namespace {
 
 // Closes the cursor when the record says it is open.  A pair without a
 // cursor counts as closed; a failed CLOSE leaves the cursor open.
-int32_t close_step(CLIStatement &stmt, kx::Route &route) {
+int32_t close_step(CLIStatement &stmt) {
     if (stmt.curstate != CURSOR_OPEN) return CLI_SUCCESS;
+    if (!stmt.conn) return kx::refuse_statement(stmt);
+    kx::Route route = kx::route_for(*stmt.conn);
     if (kx::serves(route, stmt.stmtno)) {
         if (kx::name_refused(route)) return kx::refuse_name(stmt);
         struct sqlca status = kx::fresh_status();
@@ -34,12 +36,11 @@ void rearm(CLIStatement &stmt) {
 }  // namespace
 
 extern "C" int32_t ORAFreeStmt(CLIStatement *stmt, int16_t option) {
-    kx::Route route = kx::route_for(*stmt->conn);
     switch (option) {
     case FREE_CLOSE:
-        return close_step(*stmt, route);
+        return close_step(*stmt);
     case FREE_DROP:
-        if (close_step(*stmt, route) != CLI_SUCCESS) return CLI_ERROR;
+        if (close_step(*stmt) != CLI_SUCCESS) return CLI_ERROR;
         kx::ORAFreeVarInfo(stmt->parmtbl, stmt->parmmax);
         kx::ORAFreeVarInfo(stmt->coltbl, stmt->colmax);
         rearm(*stmt);

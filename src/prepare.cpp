@@ -20,6 +20,7 @@ bool ensure_descriptor(SQLDA *&descriptor) {
 }  // namespace
 
 extern "C" int32_t ORAPrepare(CLIStatement *stmt) {
+    if (!stmt->conn) return kx::refuse_statement(*stmt);
     stmt->bindready = 0;
     stmt->fetchstate = 0;
     if (!ensure_descriptor(stmt->seldesc) || !ensure_descriptor(stmt->binddesc))
