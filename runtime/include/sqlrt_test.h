@@ -34,6 +34,8 @@ SQLRT_API size_t sqlrt_journal_size(void);
 /* Copies entry i; returns 0 when i is out of range. */
 SQLRT_API int sqlrt_journal_get(size_t i, sqlrt_journal_entry *out);
 SQLRT_API void sqlrt_journal_clear(void);
+/* Journaling on (nonzero, the default) or off; benchmarks switch it off. */
+SQLRT_API void sqlrt_journal_enable(int on);
 
 /*
  * The next statement of the given kind (0: any kind) fails with sqlcode and

@@ -26,6 +26,12 @@ bool date_from_blob(const void *bytes, size_t n, OraDate *out);
 // The current local date and time, to the second.
 OraDate date_now();
 
+// Calendar rules (proleptic Gregorian) shared by the readers and writers.
+bool is_leap_year(int year);
+int days_in_month(int year, int month);
+// True for a date of years 1..9999 whose fields all lie in range.
+bool date_is_valid(const OraDate &d);
+
 // A parsed date format model: YYYY, YY, RR, MM, MON, MONTH, DD, DY, DAY, HH,
 // HH12, HH24, MI, SS, AM/PM (A.M./P.M.), punctuation and "quoted text";
 // element names in any case, MON/MONTH/DY/DAY rendered in the case written.
@@ -35,6 +41,13 @@ public:
     static std::optional<DateFormat> parse(std::string_view model);
     static const DateFormat &default_format();  // "yyyy-mm-dd hh24:mi:ss"
 
+    DateFormat();  // the default format
+    DateFormat(const DateFormat &);
+    DateFormat(DateFormat &&) noexcept;
+    DateFormat &operator=(const DateFormat &);
+    DateFormat &operator=(DateFormat &&) noexcept;
+    ~DateFormat();
+
     // Writes the date into out (at most cap bytes, no NUL); returns the full
     // length the text needs, which may exceed cap.
     size_t format(const OraDate &d, char *out, size_t cap) const;
@@ -42,14 +55,20 @@ public:
 
     // Reads text written in this format; 0 on success, else the negative
     // Oracle error (-1861 literal does not match, -1843 bad month, -1847 bad
-    // day, -1850 hour, -1851 minute, -1852 seconds, ...).
+    // day, -1850 hour, -1851 minute, -1852 seconds, ...).  Fields the model
+    // lacks default to the current year and month, day 1, 00:00:00.
     int32_t read(std::string_view text, OraDate *out) const;
+    // The same with the date that supplies the missing year and month.
+    int32_t read(std::string_view text, const OraDate &today, OraDate *out) const;
 
     const std::string &model() const { return model_; }
 
-    struct Element;  // defined in ora_date.cpp
+    struct Element;  // defined in ora_date_model.h
 
 private:
+    struct Unparsed {};
+    explicit DateFormat(Unparsed);  // no elements yet: parse fills them
+
     std::string model_;
     std::vector<Element> elements_;
 };

@@ -6,6 +6,7 @@
 #include <string_view>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace sqlrt {
 
@@ -27,5 +28,10 @@ OraError ora_error(int32_t code, std::string_view detail = {});
 // Errors raised by our own SQL functions carry "ORA-NNNNN: ..." texts and
 // keep their number.
 OraError map_sqlite_error(sqlite3 *db, int rc);
+
+// The same for a failure of stmt, which tells more: a foreign key that
+// refuses a DELETE is a child record found (-2292), not a parent key not
+// found (-2291).
+OraError map_statement_error(sqlite3_stmt *stmt, int rc);
 
 }  // namespace sqlrt

@@ -28,4 +28,9 @@ OraError register_oracle_functions(sqlite3 *db, const SessionSettings *settings)
 // Tables without such columns get no trigger.
 OraError install_column_rules(sqlite3 *db, std::string_view table);
 
+// Drops those triggers.  SQLite refuses ALTER TABLE ... DROP COLUMN of a
+// column a trigger names, so the engine calls this before an ALTER TABLE
+// and install_column_rules after it (also after a failed one, to restore them).
+OraError remove_column_rules(sqlite3 *db, std::string_view table);
+
 }  // namespace sqlrt

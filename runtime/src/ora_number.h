@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace sqlrt {
 
@@ -16,5 +17,19 @@ size_t format_number(double v, char *out, size_t cap);
 // it keeps at most precision - scale digits before the point.  Returns 0 and
 // the stored value, or -1438 when the value does not fit.
 int32_t fit_number(double v, int precision, int scale, double *stored);
+// The same for an integer, exact over all of int64 (rounding to tens and
+// more for a negative scale).
+int32_t fit_integer(int64_t v, int precision, int scale, int64_t *stored);
+
+// A number read from text the way Oracle converts text to NUMBER: optional
+// blanks around, a sign, digits with an optional point, an optional exponent.
+// Text of an integer that fits int64 reads as an integer.
+struct ParsedNumber {
+    bool is_integer = false;
+    int64_t integer = 0;
+    double real = 0;
+};
+// false when the text is no number (ORA-01722).
+bool parse_number(std::string_view text, ParsedNumber *out);
 
 }  // namespace sqlrt

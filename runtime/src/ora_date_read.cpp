@@ -1,0 +1,272 @@
+// Reading text into a DATE with a format model, as Oracle's TO_DATE does:
+// lenient about punctuation and digit counts, strict about ranges.
+#include <cctype>
+
+#include "ora_date.h"
+#include "ora_date_model.h"
+
+namespace sqlrt {
+
+using Kind = DateFormat::Element::Kind;
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_alpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// Any punctuation or blank in the text stands for any separator of the model.
+bool is_text_separator(char c) { return is_blank(c) || std::ispunct(static_cast<unsigned char>(c)) != 0; }
+
+bool equals_ci(std::string_view text, size_t at, std::string_view word) {
+    if (text.size() - at < word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[at + i])) != std::tolower(static_cast<unsigned char>(word[i])))
+            return false;
+    return true;
+}
+
+// Index of the name (full first, then its first three letters) at text[at],
+// advancing at; -1 when none matches.
+int match_name(std::string_view text, size_t *at, const char *const *names, int count) {
+    for (int i = 0; i < count; ++i)
+        if (std::string_view full(names[i]); equals_ci(text, *at, full)) {
+            *at += full.size();
+            return i;
+        }
+    for (int i = 0; i < count; ++i)
+        if (equals_ci(text, *at, std::string_view(names[i], 3))) {
+            *at += 3;
+            return i;
+        }
+    return -1;
+}
+
+// The fields a text supplied; -1 where it supplied none.
+struct Fields {
+    int year = -1, month = -1, day = -1, day_of_year = -1;
+    int hour = -1, minute = -1, second = -1, seconds_of_day = -1;
+    int64_t julian = -1;
+    bool hour_is_12 = false;
+    int pm = -1;  // 0 AM, 1 PM
+
+    // -1810 when the text sets a field twice.
+    static int32_t set(int *field, int value) {
+        if (*field != -1) return -1810;
+        *field = value;
+        return 0;
+    }
+};
+
+// Full year of a two-digit year read with YY (the current century) or RR
+// (the century closest to the current year, Oracle's rule).
+int expand_two_digit_year(int yy, int current_year, bool round) {
+    const int century = current_year / 100 * 100;
+    if (!round) return century + yy;
+    const int current_yy = current_year % 100;
+    if (current_yy < 50) return yy < 50 ? century + yy : century - 100 + yy;
+    return yy < 50 ? century + 100 + yy : century + yy;
+}
+
+class Reader {
+public:
+    Reader(std::string_view text, const OraDate &today) : text_(text), today_(today) {}
+
+    int32_t read(const std::vector<DateFormat::Element> &elements, OraDate *out) {
+        while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
+        for (const DateFormat::Element &e : elements) {
+            if (at_end()) break;  // a text may stop early: the rest takes defaults
+            if (int32_t rc = element(e)) return rc;
+        }
+        while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
+        if (!at_end()) return -1830;
+        return finish(out);
+    }
+
+private:
+    bool at_end() const { return pos_ >= text_.size(); }
+
+    int32_t element(const DateFormat::Element &e) {
+        switch (e.kind) {
+        case Kind::Separator: return separator(e);
+        case Kind::Quoted: return quoted(e);
+        default: break;
+        }
+        if (!e.exact)
+            while (!at_end() && is_text_separator(text_[pos_]) && !starts_meridian(e)) ++pos_;
+        if (at_end()) return 0;
+        switch (e.kind) {
+        case Kind::MonthAbbr:
+        case Kind::MonthName: return month_name();
+        case Kind::DayAbbr:
+        case Kind::DayName: return match_name(text_, &pos_, date_names::kDays, 7) < 0 ? -1846 : 0;
+        case Kind::Meridian:
+        case Kind::MeridianDots: return meridian();
+        case Kind::Month:
+            if (is_alpha(text_[pos_])) return month_name();  // MM also reads a month's name
+            break;
+        default: break;
+        }
+        return number(e);
+    }
+
+    bool starts_meridian(const DateFormat::Element &e) const {
+        return (e.kind == Kind::Meridian || e.kind == Kind::MeridianDots) && is_alpha(text_[pos_]);
+    }
+
+    int32_t separator(const DateFormat::Element &e) {
+        if (e.exact) {
+            if (!equals_ci(text_, pos_, e.text)) return -1861;
+            pos_ += e.text.size();
+            return 0;
+        }
+        const size_t start = pos_;
+        while (!at_end() && is_text_separator(text_[pos_])) ++pos_;
+        // Digits may run on without punctuation once a number took its full width.
+        if (pos_ == start && !(last_number_full_ && is_digit(text_[pos_]))) return -1861;
+        return 0;
+    }
+
+    int32_t quoted(const DateFormat::Element &e) {
+        if (!equals_ci(text_, pos_, e.text)) return -1861;
+        pos_ += e.text.size();
+        return 0;
+    }
+
+    int32_t month_name() {
+        const int m = match_name(text_, &pos_, date_names::kMonths, 12);
+        if (m < 0) return -1843;
+        last_number_full_ = false;
+        return Fields::set(&f_.month, m + 1);
+    }
+
+    int32_t meridian() {
+        for (const char *word : {"A.M.", "P.M.", "AM", "PM"})
+            if (equals_ci(text_, pos_, word)) {
+                pos_ += std::string_view(word).size();
+                f_.pm = (word[0] == 'P');
+                last_number_full_ = false;
+                return 0;
+            }
+        return -1855;
+    }
+
+    int32_t number(const DateFormat::Element &e) {
+        const int natural = numeric_width(e.kind);
+        int width = natural;
+        if (e.kind == Kind::Year2 || e.kind == Kind::RoundYear2) {
+            // YY and RR also take a year of three or four digits standing alone.
+            size_t run = 0;
+            while (pos_ + run < text_.size() && is_digit(text_[pos_ + run])) ++run;
+            if (run == 3 || run == 4) width = static_cast<int>(run);
+        }
+        int64_t value = 0;
+        int digits = 0;
+        while (digits < width && !at_end() && is_digit(text_[pos_])) {
+            value = value * 10 + (text_[pos_++] - '0');
+            ++digits;
+        }
+        if (digits == 0) return is_alpha(text_[pos_]) ? -1858 : -1861;
+        if (e.exact && e.fill && digits < natural) return -1861;
+        last_number_full_ = digits >= natural;
+        const int v = static_cast<int>(value);
+        switch (e.kind) {
+        case Kind::Year4: return year(v);
+        case Kind::Year3: return year(today_.year - today_.year % 1000 + v);
+        case Kind::Year1: return year(today_.year - today_.year % 10 + v);
+        case Kind::Year2: return year(digits <= 2 ? expand_two_digit_year(v, today_.year, false) : v);
+        case Kind::RoundYear2:
+        case Kind::RoundYear4: return year(digits <= 2 ? expand_two_digit_year(v, today_.year, true) : v);
+        case Kind::Month:
+            if (v < 1 || v > 12) return -1843;
+            return Fields::set(&f_.month, v);
+        case Kind::Day:
+            if (v < 1 || v > 31) return -1847;
+            return Fields::set(&f_.day, v);
+        case Kind::DayOfYear:
+            if (v < 1 || v > 366) return -1848;
+            return Fields::set(&f_.day_of_year, v);
+        case Kind::DayOfWeek: return v < 1 || v > 7 ? -1846 : 0;  // read, then ignored
+        case Kind::Hour12:
+            if (v < 1 || v > 12) return -1849;
+            f_.hour_is_12 = true;
+            return Fields::set(&f_.hour, v);
+        case Kind::Hour24:
+            if (v > 23) return -1850;
+            return Fields::set(&f_.hour, v);
+        case Kind::Minute:
+            if (v > 59) return -1851;
+            return Fields::set(&f_.minute, v);
+        case Kind::Second:
+            if (v > 59) return -1852;
+            return Fields::set(&f_.second, v);
+        case Kind::SecondsOfDay:
+            if (v > 86399) return -1853;
+            return Fields::set(&f_.seconds_of_day, v);
+        case Kind::Julian:
+            if (value < 1 || value > 5373484) return -1854;
+            if (f_.julian != -1) return -1810;
+            f_.julian = value;
+            return 0;
+        default: return -1861;
+        }
+    }
+
+    int32_t year(int y) {
+        if (y < 1 || y > 9999) return -1841;
+        return Fields::set(&f_.year, y);
+    }
+
+    int32_t finish(OraDate *out) {
+        OraDate d;
+        if (f_.julian != -1) {
+            d = date_from_julian_day(f_.julian);
+            if (d.year < 1 || d.year > 9999) return -1841;
+            if (f_.year != -1 || f_.month != -1 || f_.day != -1 || f_.day_of_year != -1) return -1810;
+        } else {
+            d.year = f_.year != -1 ? f_.year : today_.year;
+            if (f_.day_of_year != -1) {
+                if (f_.month != -1 || f_.day != -1) return -1810;
+                if (f_.day_of_year > (is_leap_year(d.year) ? 366 : 365)) return -1848;
+                d.month = 1;
+                d.day = f_.day_of_year;
+                while (d.day > days_in_month(d.year, d.month)) d.day -= days_in_month(d.year, d.month++);
+            } else {
+                d.month = f_.month != -1 ? f_.month : today_.month;
+                d.day = f_.day != -1 ? f_.day : 1;
+                if (d.day > days_in_month(d.year, d.month)) return -1847;
+            }
+        }
+        if (f_.seconds_of_day != -1) {
+            if (f_.hour != -1 || f_.minute != -1 || f_.second != -1) return -1810;
+            d.hour = f_.seconds_of_day / 3600;
+            d.minute = f_.seconds_of_day / 60 % 60;
+            d.second = f_.seconds_of_day % 60;
+        } else {
+            d.hour = f_.hour != -1 ? f_.hour : 0;
+            d.minute = f_.minute != -1 ? f_.minute : 0;
+            d.second = f_.second != -1 ? f_.second : 0;
+        }
+        if (f_.pm != -1) {
+            if (f_.hour != -1 && !f_.hour_is_12) return -1818;
+            if (f_.hour_is_12) d.hour = d.hour % 12 + (f_.pm ? 12 : 0);
+        }
+        *out = d;
+        return 0;
+    }
+
+    std::string_view text_;
+    const OraDate &today_;
+    size_t pos_ = 0;
+    bool last_number_full_ = false;
+    Fields f_;
+};
+
+}  // namespace
+
+int32_t DateFormat::read(std::string_view text, const OraDate &today, OraDate *out) const {
+    return Reader(text, today).read(elements_, out);
+}
+
+int32_t DateFormat::read(std::string_view text, OraDate *out) const { return read(text, date_now(), out); }
+
+}  // namespace sqlrt

@@ -1,0 +1,253 @@
+// NUMBER text and NUMBER(p,s) fitting.
+//
+// Doubles are read as the 15 significant decimal digits they stand for, so
+// that rounding works on the decimal value a user wrote (2.675 rounds to
+// 2.68) rather than on its binary neighbour.
+#include "ora_number.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace sqlrt {
+namespace {
+
+constexpr int kSignificantDigits = 15;
+// Beyond this many characters a number is written with an exponent.
+constexpr size_t kMaxPlainLength = 40;
+
+struct Writer {
+    char *out;
+    size_t cap;
+    size_t len = 0;
+    void put(char c) {
+        if (len < cap) out[len] = c;
+        ++len;
+    }
+    void put(const char *s, size_t n) {
+        for (size_t i = 0; i < n; ++i) put(s[i]);
+    }
+    void repeat(char c, size_t n) {
+        for (size_t i = 0; i < n; ++i) put(c);
+    }
+};
+
+// |v| (finite, not zero) as up to 15 significant digits without trailing
+// zeros, and the decimal exponent of the first digit: v = d.ddd x 10^exponent.
+struct Decimal {
+    char digits[kSignificantDigits + 1];
+    int count = 0;
+    int exponent = 0;
+};
+
+Decimal decompose(double v) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific,
+                             kSignificantDigits - 1);
+    Decimal d;
+    const char *p = buf;
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') d.digits[d.count++] = *p;
+    if (p < res.ptr) std::from_chars(p + 1 + (p[1] == '+'), res.ptr, d.exponent);
+    while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+    return d;
+}
+
+size_t write_digits(Writer &w, const Decimal &d, bool negative) {
+    if (negative) w.put('-');
+    const int point = d.exponent + 1;  // digits before the point
+    const size_t plain = point <= 0 ? 1 + static_cast<size_t>(-point) + d.count
+                                    : static_cast<size_t>(std::max(point, d.count)) + (d.count > point ? 1 : 0);
+    if (plain <= kMaxPlainLength) {
+        if (point <= 0) {
+            w.put('.');
+            w.repeat('0', static_cast<size_t>(-point));
+            w.put(d.digits, d.count);
+        } else if (point >= d.count) {
+            w.put(d.digits, d.count);
+            w.repeat('0', static_cast<size_t>(point - d.count));
+        } else {
+            w.put(d.digits, point);
+            w.put('.');
+            w.put(d.digits + point, d.count - point);
+        }
+        return w.len;
+    }
+    // Oracle's scientific form: one digit, the point, the rest, E+NN.
+    w.put(d.digits[0]);
+    w.put('.');
+    if (d.count > 1)
+        w.put(d.digits + 1, d.count - 1);
+    else
+        w.put('0');
+    w.put('E');
+    w.put(d.exponent < 0 ? '-' : '+');
+    char exp[8];
+    int e = std::abs(d.exponent), n = 0;
+    do {
+        exp[n++] = static_cast<char>('0' + e % 10);
+        e /= 10;
+    } while (e > 0);
+    if (n < 2) exp[n++] = '0';
+    while (n > 0) w.put(exp[--n]);
+    return w.len;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+int count_digits(uint64_t v) {
+    int n = 0;
+    for (; v > 0; v /= 10) ++n;
+    return n;
+}
+
+}  // namespace
+
+size_t format_number(int64_t v, char *out, size_t cap) {
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    Writer w{out, cap};
+    w.put(buf, static_cast<size_t>(res.ptr - buf));
+    return w.len;
+}
+
+size_t format_number(double v, char *out, size_t cap) {
+    Writer w{out, cap};
+    if (std::isnan(v)) {
+        w.put("Nan", 3);
+        return w.len;
+    }
+    if (std::isinf(v)) {
+        if (v < 0) w.put('-');
+        w.put("Inf", 3);
+        return w.len;
+    }
+    if (v == 0) {
+        w.put('0');
+        return w.len;
+    }
+    return write_digits(w, decompose(v), v < 0);
+}
+
+int32_t fit_number(double v, int precision, int scale, double *stored) {
+    if (!std::isfinite(v)) return -1438;
+    if (scale == -127 || v == 0) {  // bare NUMBER and FLOAT keep what they get
+        *stored = v == 0 ? 0.0 : v;
+        return 0;
+    }
+    const Decimal d = decompose(v);
+    // Significant digits that lie at or above 10^-scale.
+    const int keep = d.exponent + 1 + scale;
+    int64_t mantissa = 0;
+    int mantissa_exponent = 0;  // value = mantissa x 10^mantissa_exponent
+    if (keep >= d.count) {
+        for (int i = 0; i < d.count; ++i) mantissa = mantissa * 10 + (d.digits[i] - '0');
+        mantissa_exponent = d.exponent - d.count + 1;
+    } else if (keep < 0) {
+        mantissa = 0;
+    } else {
+        for (int i = 0; i < keep; ++i) mantissa = mantissa * 10 + (d.digits[i] - '0');
+        if (d.digits[keep] >= '5') ++mantissa;  // half away from zero: the sign comes later
+        mantissa_exponent = d.exponent - keep + 1;
+    }
+    if (mantissa == 0) {
+        *stored = 0.0;
+        return 0;
+    }
+    const int integer_digits = count_digits(static_cast<uint64_t>(mantissa)) + mantissa_exponent;
+    if (integer_digits > precision - scale) return -1438;
+    // mantissa has at most 15 digits: "<mantissa>e<exponent>" fits easily.
+    char buf[48];
+    char *end = std::to_chars(buf, buf + 24, mantissa).ptr;
+    *end = 'e';
+    end = std::to_chars(end + 1, buf + sizeof buf, mantissa_exponent).ptr;
+    double r = 0;
+    std::from_chars(buf, end, r);
+    *stored = v < 0 ? -r : r;
+    return 0;
+}
+
+int32_t fit_integer(int64_t v, int precision, int scale, int64_t *stored) {
+    if (scale == -127 || v == 0) {
+        *stored = v;
+        return 0;
+    }
+    const bool negative = v < 0;
+    // In uint64: |INT64_MIN| fits, and rounding adds at most 5e18 to at most 2^63.
+    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    if (scale < 0) {
+        if (-scale > 19) {
+            *stored = 0;
+            return 0;
+        }
+        uint64_t unit = 1;
+        for (int i = 0; i < -scale; ++i) unit *= 10;
+        magnitude = (magnitude + unit / 2) / unit * unit;
+    }
+    if (count_digits(magnitude) > precision - scale) return -1438;
+    const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+    if (magnitude > limit) return -1438;
+    *stored = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+    return 0;
+}
+
+bool parse_number(std::string_view text, ParsedNumber *out) {
+    size_t b = 0, e = text.size();
+    while (b < e && is_blank(text[b])) ++b;
+    while (e > b && is_blank(text[e - 1])) --e;
+    std::string_view t = text.substr(b, e - b);
+    bool negative = false;
+    size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+    const size_t body = i;
+    size_t digits = 0;
+    bool integral = true;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+    if (i < t.size() && t[i] == '.') {
+        integral = false;
+        ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        integral = false;
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        size_t exp_digits = 0;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++exp_digits;
+        if (exp_digits == 0) return false;
+    }
+    if (i != t.size()) return false;
+
+    ParsedNumber r;
+    if (integral) {
+        uint64_t magnitude = 0;
+        auto res = std::from_chars(t.data() + body, t.data() + t.size(), magnitude);
+        const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+        if (res.ec == std::errc() && magnitude <= limit) {
+            r.is_integer = true;
+            r.integer = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+            r.real = static_cast<double>(r.integer);
+            *out = r;
+            return true;
+        }
+    }
+    // from_chars takes neither '+' nor a leading '.'.
+    char buf[128];
+    size_t n = 0;
+    std::string_view body_text = t.substr(body);
+    if (body_text.size() + 2 > sizeof buf) return false;
+    if (body_text[0] == '.') buf[n++] = '0';
+    std::memcpy(buf + n, body_text.data(), body_text.size());
+    n += body_text.size();
+    double value = 0;
+    auto res = std::from_chars(buf, buf + n, value);
+    if (res.ec == std::errc::result_out_of_range) return false;
+    r.real = negative ? -value : value;
+    *out = r;
+    return true;
+}
+
+}  // namespace sqlrt

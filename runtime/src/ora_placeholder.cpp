@@ -1,1 +1,0 @@
-// Placeholder until the dialect lands; delete when ora_ sources exist.

@@ -1,0 +1,320 @@
+// Translation of Oracle statement text into the engine's SQL.
+#include "ora_sql_text.h"
+
+#include <cctype>
+#include <vector>
+
+#include "ora_date.h"
+#include "ora_sql_lexer.h"
+
+namespace sqlrt {
+namespace {
+
+constexpr int kMaxVarchar2 = 4000;
+constexpr int kMaxChar = 2000;
+constexpr int kMaxRaw = 2000;
+
+// The significant tokens of a statement, by index into the full token list.
+class Statement {
+public:
+    explicit Statement(const std::vector<Token> &tokens) : tokens_(tokens) {
+        for (size_t i = 0; i < tokens.size(); ++i)
+            if (tokens[i].significant()) sig_.push_back(i);
+    }
+    size_t size() const { return sig_.size(); }
+    const Token &at(size_t k) const {
+        static const Token kNone{TokenKind::Blank, {}};
+        return k < sig_.size() ? tokens_[sig_[k]] : kNone;
+    }
+    size_t token_index(size_t k) const { return k < sig_.size() ? sig_[k] : tokens_.size(); }
+
+private:
+    const std::vector<Token> &tokens_;
+    std::vector<size_t> sig_;
+};
+
+// Index of the first significant token that is not an opening parenthesis.
+size_t first_keyword(const Statement &s) {
+    size_t k = 0;
+    while (k < s.size() && s.at(k).is_symbol("(")) ++k;
+    return k;
+}
+
+StatementClass classify(const Statement &s, size_t k) {
+    const Token &t = s.at(k);
+    if (t.is_word("SELECT") || t.is_word("WITH")) return StatementClass::Query;
+    for (const char *w : {"INSERT", "UPDATE", "DELETE", "MERGE"})
+        if (t.is_word(w)) return StatementClass::Dml;
+    if (t.is_word("ALTER") && s.at(k + 1).is_word("SESSION")) return StatementClass::AlterSession;
+    for (const char *w : {"CREATE", "DROP", "ALTER", "TRUNCATE", "RENAME", "COMMENT", "GRANT", "REVOKE"})
+        if (t.is_word(w)) return StatementClass::Ddl;
+    if (t.is_word("COMMIT")) return StatementClass::Commit;
+    if (t.is_word("ROLLBACK")) {
+        // ROLLBACK [WORK] TO SAVEPOINT undoes part of a transaction only.
+        size_t next = k + 1 + (s.at(k + 1).is_word("WORK") ? 1 : 0);
+        return s.at(next).is_word("TO") ? StatementClass::Other : StatementClass::Rollback;
+    }
+    return StatementClass::Other;
+}
+
+// PL/SQL blocks and stored program units keep their semicolons.
+bool is_program_text(const Statement &s, size_t k) {
+    if (s.at(k).is_word("BEGIN") || s.at(k).is_word("DECLARE")) return true;
+    if (!s.at(k).is_word("CREATE")) return false;
+    ++k;
+    if (s.at(k).is_word("OR") && s.at(k + 1).is_word("REPLACE")) k += 2;
+    for (const char *w : {"PROCEDURE", "FUNCTION", "TRIGGER", "PACKAGE", "TYPE"})
+        if (s.at(k).is_word(w)) return true;
+    return false;
+}
+
+// A name as the engine knows it: quoted names without their quotes.
+std::string object_name(const Token &t) {
+    if (t.kind != TokenKind::QuotedIdent) return std::string(t.text);
+    std::string_view inner = t.text.substr(1, t.text.size() - 2);
+    return std::string(inner);
+}
+
+bool is_name(const Token &t) { return t.kind == TokenKind::Word || t.kind == TokenKind::QuotedIdent; }
+
+// [schema.]name at k: the name, and k moved past it.
+std::string qualified_name(const Statement &s, size_t *k) {
+    if (!is_name(s.at(*k))) return {};
+    std::string name = object_name(s.at(*k));
+    ++*k;
+    while (s.at(*k).is_symbol(".") && is_name(s.at(*k + 1))) {
+        name = object_name(s.at(*k + 1));
+        *k += 2;
+    }
+    return name;
+}
+
+// CREATE ... TABLE name, ALTER TABLE name [RENAME TO new].
+std::string ddl_table_name(const Statement &s, size_t k) {
+    if (s.at(k).is_word("CREATE")) {
+        ++k;
+        while (s.at(k).is_word("OR") || s.at(k).is_word("REPLACE") || s.at(k).is_word("GLOBAL") ||
+               s.at(k).is_word("TEMPORARY") || s.at(k).is_word("TEMP") || s.at(k).is_word("PRIVATE"))
+            ++k;
+        if (!s.at(k).is_word("TABLE")) return {};
+        ++k;
+        if (s.at(k).is_word("IF") && s.at(k + 1).is_word("NOT") && s.at(k + 2).is_word("EXISTS")) k += 3;
+        return qualified_name(s, &k);
+    }
+    if (s.at(k).is_word("ALTER") && s.at(k + 1).is_word("TABLE")) {
+        k += 2;
+        std::string name = qualified_name(s, &k);
+        if (s.at(k).is_word("RENAME") && s.at(k + 1).is_word("TO")) {
+            k += 2;
+            return qualified_name(s, &k);
+        }
+        return name;
+    }
+    return {};
+}
+
+// ALTER SESSION SET name = value ...: the date format when one is set.
+OraError read_alter_session(const Statement &s, size_t k, TranslatedSql *out) {
+    k += 2;  // ALTER SESSION
+    if (!s.at(k).is_word("SET")) return {};  // other ALTER SESSION forms: accepted, no effect
+    ++k;
+    if (k >= s.size()) return ora_error(-922);
+    while (k < s.size()) {
+        if (s.at(k).kind != TokenKind::Word || !s.at(k + 1).is_symbol("=") || k + 2 >= s.size())
+            return ora_error(-922);
+        const Token &value = s.at(k + 2);
+        if (s.at(k).is_word("NLS_DATE_FORMAT")) {
+            if (value.kind != TokenKind::String) return ora_error(-922);
+            std::string fmt = literal_value(value);
+            if (!DateFormat::parse(fmt)) return ora_error(-1821);
+            out->session_date_format = std::move(fmt);
+            out->alters_session_date_format = true;
+        }
+        k += 3;
+    }
+    return {};
+}
+
+bool is_number_token(const Token &t) {
+    if (t.kind != TokenKind::Number) return false;
+    for (char c : t.text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+int token_int(const Token &t) {
+    int v = 0;
+    for (char c : t.text) v = v < 100000 ? v * 10 + (c - '0') : v;
+    return v;
+}
+
+// Rewrites of type names the engine would not read and, in DDL, Oracle's
+// limits on declared sizes.  k is the type name; writes the replacement of
+// tokens [k, *end) or returns false to leave the text alone.
+struct TypeRewrite {
+    int32_t error = 0;
+    std::string text;
+    size_t end = 0;  // significant index past the rewritten tokens
+};
+
+bool rewrite_type(const Statement &s, size_t k, bool check_limits, TypeRewrite *r) {
+    const Token &name = s.at(k);
+    if (name.kind != TokenKind::Word || !s.at(k + 1).is_symbol("(")) return false;
+    const bool text_type = name.is_word("VARCHAR2") || name.is_word("VARCHAR") || name.is_word("NVARCHAR2") ||
+                           name.is_word("CHAR") || name.is_word("NCHAR") || name.is_word("RAW");
+    const bool number_type = name.is_word("NUMBER") || name.is_word("NUMERIC") || name.is_word("DECIMAL");
+    if (text_type) {
+        if (!is_number_token(s.at(k + 2))) return false;
+        size_t close = k + 3;
+        if (s.at(close).is_word("BYTE") || s.at(close).is_word("CHAR")) ++close;
+        if (!s.at(close).is_symbol(")")) return false;
+        const int length = token_int(s.at(k + 2));
+        if (check_limits) {
+            const int max = name.is_word("VARCHAR2") || name.is_word("VARCHAR") || name.is_word("NVARCHAR2")
+                                ? kMaxVarchar2
+                                : name.is_word("RAW") ? kMaxRaw : kMaxChar;
+            if (length == 0) r->error = -1723;
+            else if (length > max) r->error = -910;
+        }
+        r->text = std::string(name.text) + "(" + std::string(s.at(k + 2).text) + ")";
+        r->end = close + 1;
+        return true;
+    }
+    if (number_type) {
+        size_t at = k + 2;
+        const bool star = s.at(at).is_symbol("*");
+        if (!star && !is_number_token(s.at(at))) return false;
+        const int precision = star ? 38 : token_int(s.at(at));
+        ++at;
+        int scale = 0;
+        std::string scale_text;
+        if (s.at(at).is_symbol(",")) {
+            ++at;
+            const bool negative = s.at(at).is_symbol("-");
+            if (negative || s.at(at).is_symbol("+")) ++at;
+            if (!is_number_token(s.at(at))) return false;
+            scale = token_int(s.at(at)) * (negative ? -1 : 1);
+            scale_text = std::to_string(scale);
+            ++at;
+        }
+        if (!s.at(at).is_symbol(")")) return false;
+        if (check_limits) {
+            if (precision < 1 || precision > 38) r->error = -1727;
+            else if (scale < -84 || scale > 127) r->error = -1728;
+        }
+        r->text = std::string(name.text) + "(" + std::to_string(precision) +
+                  (scale_text.empty() ? "" : "," + scale_text) + ")";
+        r->end = at + 1;
+        return true;
+    }
+    return false;
+}
+
+// Where SYSDATE stands: DEFAULT SYSDATE needs parentheses, and a select-list
+// item of its own keeps the name SYSDATE.
+std::string sysdate_call(const Statement &s, size_t k, bool in_select_list) {
+    const Token &prev = k > 0 ? s.at(k - 1) : s.at(s.size());
+    const Token &next = s.at(k + 1);
+    if (prev.is_word("DEFAULT")) return "(sqlrt_sysdate())";
+    if (in_select_list && (prev.is_word("SELECT") || prev.is_word("DISTINCT") || prev.is_symbol(",")) &&
+        (next.is_symbol(",") || next.is_word("FROM") || k + 1 >= s.size()))
+        return "sqlrt_sysdate() AS SYSDATE";
+    return "sqlrt_sysdate()";
+}
+
+std::string quoted_word(std::string_view word) {
+    std::string r = "\"";
+    r += word;
+    r += '"';
+    return r;
+}
+
+}  // namespace
+
+OraError translate_sql(std::string_view oracle_text, TranslatedSql *out) {
+    *out = TranslatedSql{};
+    std::vector<Token> tokens;
+    if (int32_t rc = tokenize(oracle_text, &tokens)) return ora_error(rc);
+    const Statement s(tokens);
+    if (s.size() == 0) return ora_error(-900);
+
+    const size_t first = first_keyword(s);
+    out->cls = classify(s, first);
+    const bool ddl = out->cls == StatementClass::Ddl;
+    // Oracle runs one statement per call; only program text holds semicolons.
+    if (!is_program_text(s, first))
+        for (size_t k = 0; k < s.size(); ++k)
+            if (s.at(k).is_symbol(";")) return ora_error(-911);
+
+    switch (out->cls) {
+    case StatementClass::Commit: out->sql = "COMMIT"; return {};
+    case StatementClass::Rollback: out->sql = "ROLLBACK"; return {};
+    case StatementClass::AlterSession:
+        if (OraError err = read_alter_session(s, first, out)) return err;
+        break;
+    case StatementClass::Ddl: out->ddl_table = ddl_table_name(s, first); break;
+    default: break;
+    }
+
+    // Significant tokens [k, end) and what lies between them replaced by
+    // text; every other token copied as written.
+    std::vector<std::string> replacement(tokens.size());
+    std::vector<bool> dropped(tokens.size(), false);
+    auto replace = [&](size_t k, size_t end, std::string text) {
+        const size_t from = s.token_index(k), last = s.token_index(end - 1);
+        for (size_t i = from + 1; i <= last; ++i) dropped[i] = true;
+        replacement[from] = std::move(text);
+    };
+    size_t end_of_statement = s.size();
+
+    if (s.at(first).is_word("TRUNCATE") && s.at(first + 1).is_word("TABLE")) {
+        replace(first, first + 2, "DELETE FROM");
+        size_t k = first + 2;
+        qualified_name(s, &k);
+        // Storage clauses mean nothing to the engine.
+        if (s.at(k).is_word("DROP") || s.at(k).is_word("REUSE")) end_of_statement = k;
+    }
+
+    std::vector<bool> select_list{false};  // per parenthesis depth
+    for (size_t k = 0; k < end_of_statement; ++k) {
+        const Token &t = s.at(k);
+        if (t.is_symbol("(")) select_list.push_back(false);
+        else if (t.is_symbol(")") && select_list.size() > 1) select_list.pop_back();
+        else if (t.is_word("SELECT")) select_list.back() = true;
+        else if (t.is_word("FROM")) select_list.back() = false;
+
+        if (t.kind == TokenKind::Placeholder) {
+            replace(k, k + 1, "?");
+            ++out->bind_count;
+        } else if (t.is_word("SYSDATE") && !s.at(k + 1).is_symbol("(") && !(k > 0 && s.at(k - 1).is_symbol("."))) {
+            replace(k, k + 1, sysdate_call(s, k, select_list.back()));
+        } else if (t.is_symbol("^=") || t.is_symbol("~=")) {
+            replace(k, k + 1, "<>");
+        } else if (t.kind == TokenKind::String && t.text[0] != '\'') {
+            replace(k, k + 1, engine_literal(t));
+        } else if (t.kind == TokenKind::Word && t.text.find('#') != std::string_view::npos) {
+            replace(k, k + 1, quoted_word(t.text));
+        } else if (out->cls == StatementClass::Query && select_list.size() == 1 && t.is_word("FOR") &&
+                   s.at(k + 1).is_word("UPDATE")) {
+            end_of_statement = k;  // the engine locks whole databases: FOR UPDATE has nothing to add
+        } else {
+            TypeRewrite type;
+            if (rewrite_type(s, k, ddl, &type)) {
+                if (type.error) return ora_error(type.error);
+                replace(k, type.end, std::move(type.text));
+                k = type.end - 1;
+            }
+        }
+    }
+
+    const size_t cut = s.token_index(end_of_statement);
+    for (size_t i = 0; i < cut; ++i) {
+        if (dropped[i]) continue;
+        if (!replacement[i].empty()) out->sql += replacement[i];
+        else out->sql += tokens[i].text;
+    }
+    while (!out->sql.empty() && std::isspace(static_cast<unsigned char>(out->sql.back()))) out->sql.pop_back();
+    return {};
+}
+
+}  // namespace sqlrt

@@ -1,0 +1,129 @@
+#include "rt_bind.h"
+
+#include <cstring>
+#include <string>
+
+namespace sqlrt {
+namespace {
+
+bool valid_integer_length(int32_t len) { return len == 1 || len == 2 || len == 4 || len == 8; }
+
+int64_t read_integer(const char *p, int32_t len) {
+    switch (len) {
+    case 1: {
+        int8_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    case 2: {
+        int16_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    case 4: {
+        int32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    default: {
+        int64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    }
+}
+
+double read_float(const char *p, int32_t len) {
+    if (len == 4) {
+        float v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    double v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+OraError refuse(int position, int16_t type, int32_t len) {
+    return ora_error(-932, "bind position " + std::to_string(position) + ": type " + std::to_string(type) +
+                               " with length " + std::to_string(len));
+}
+
+}  // namespace
+
+OraError check_bind_entries(const SQLDA *desc, int positions) {
+    if (positions == 0) return {};
+    if (!desc || desc->N < positions)
+        return ora_error(-1008, std::to_string(positions) + " bind positions, " +
+                                    std::to_string(desc ? desc->N : 0) + " descriptor entries");
+    if (!desc->V || !desc->L || !desc->T || !desc->I) return ora_error(-932, "bind descriptor without arrays");
+    for (int i = 0; i < positions; ++i) {
+        const int16_t type = desc->T[i];
+        const int32_t len = desc->L[i];
+        bool valid = len >= 0;
+        switch (type) {
+        case SQLT_CHR:
+        case SQLT_AFC:
+        case SQLT_STR:
+        case SQLT_BIN:
+        case SQLT_LBI:
+            break;
+        case SQLT_INT:
+            valid = valid_integer_length(len);
+            break;
+        case SQLT_FLT:
+            valid = len == 4 || len == 8;
+            break;
+        default:
+            valid = false;
+        }
+        if (!valid) return refuse(i + 1, type, len);
+    }
+    return {};
+}
+
+OraError bind_row(sqlite3_stmt *stmt, const SQLDA *desc, int positions, int32_t row, BindCopy copy) {
+    const sqlite3_destructor_type lifetime = copy == BindCopy::Copy ? SQLITE_TRANSIENT : SQLITE_STATIC;
+    for (int i = 0; i < positions; ++i) {
+        const int position = i + 1;
+        const int16_t type = desc->T[i];
+        const int32_t len = desc->L[i];
+        const int16_t *indicators = desc->I[i];
+        int rc = SQLITE_OK;
+        if (indicators && indicators[row] < 0) {
+            rc = sqlite3_bind_null(stmt, position);
+        } else if (len == 0 && type != SQLT_STR) {
+            // An empty text or raw value is NULL, as in Oracle.
+            rc = sqlite3_bind_null(stmt, position);
+        } else {
+            const char *base = desc->V[i];
+            if (!base) return ora_error(-932, "bind position " + std::to_string(position) + " has no value address");
+            const char *value = base + static_cast<ptrdiff_t>(row) * len;
+            switch (type) {
+            case SQLT_CHR:
+            case SQLT_AFC:
+                rc = sqlite3_bind_text(stmt, position, value, len, lifetime);
+                break;
+            case SQLT_STR: {
+                const size_t n = strnlen(value, static_cast<size_t>(len));
+                rc = n == 0 ? sqlite3_bind_null(stmt, position)
+                            : sqlite3_bind_text(stmt, position, value, static_cast<int>(n), lifetime);
+                break;
+            }
+            case SQLT_INT:
+                rc = sqlite3_bind_int64(stmt, position, read_integer(value, len));
+                break;
+            case SQLT_FLT:
+                rc = sqlite3_bind_double(stmt, position, read_float(value, len));
+                break;
+            default:  // SQLT_BIN, SQLT_LBI
+                rc = sqlite3_bind_blob(stmt, position, value, len, lifetime);
+                break;
+            }
+        }
+        if (rc != SQLITE_OK) return map_sqlite_error(sqlite3_db_handle(stmt), rc);
+    }
+    return {};
+}
+
+}  // namespace sqlrt

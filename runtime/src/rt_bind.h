@@ -1,0 +1,36 @@
+// Binding descriptor entries to engine statement parameters.
+//
+// Bind position p (1-based) takes descriptor entry p-1: the value of row r
+// at V + r*L, its indicator at I[r] (I NULL: never NULL; a negative
+// indicator binds NULL).  Input types:
+//   1 VARCHAR2, 96 CHAR   L bytes of text; L 0 binds NULL
+//   5 STRING              NUL-terminated, at most L bytes read; empty binds NULL
+//   3 INTEGER             native signed, L 1, 2, 4 or 8
+//   4 FLOAT               native, L 4 or 8
+//   23 RAW, 24 LONG RAW   L bytes; L 0 binds NULL
+// Anything else, or an impossible length, is ORA-00932.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+
+#include "ora_error.h"
+#include "sqlrt.h"
+
+namespace sqlrt {
+
+enum class BindCopy {
+    None,  // the values are read while the statement steps within this call
+    Copy,  // the statement outlives the call (OPEN)
+};
+
+// Checks the entries for `positions` parameters once per call: ORA-01008
+// when the descriptor has fewer entries, ORA-00932 for a type or length
+// that cannot be bound.
+OraError check_bind_entries(const SQLDA *desc, int positions);
+
+// Binds row `row` of every entry; the entries passed check_bind_entries.
+OraError bind_row(sqlite3_stmt *stmt, const SQLDA *desc, int positions, int32_t row, BindCopy copy);
+
+}  // namespace sqlrt

@@ -1,0 +1,105 @@
+// OPEN, [FOR :n] FETCH and CLOSE of the cursor of a statement identity.
+#include "rt_bind.h"
+#include "rt_faults.h"
+#include "rt_fetch_convert.h"
+#include "rt_run.h"
+#include "rt_statements.h"
+
+namespace sqlrt {
+namespace {
+
+// A step that failed under a cursor: ROLLBACK may have aborted it.
+OraError step_error(sqlite3 *db, int rc) {
+    if (rc == SQLITE_ABORT && sqlite3_extended_errcode(db) == SQLITE_ABORT_ROLLBACK)
+        return ora_error(-1002, "the transaction the cursor read in was rolled back");
+    return map_sqlite_error(db, rc);
+}
+
+// Moves the cursor to its next row; false at the end or on error.
+bool advance(PreparedStatement &cursor, OraError *error) {
+    sqlite3_stmt *stmt = cursor.stmt.get();
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        cursor.row_pending = true;
+        cursor.on_row = true;
+        return true;
+    }
+    cursor.on_row = false;
+    cursor.exhausted = true;
+    if (rc != SQLITE_DONE) {
+        *error = step_error(sqlite3_db_handle(stmt), rc);
+        sqlite3_reset(stmt);
+    }
+    return false;
+}
+
+}  // namespace
+
+Outcome run_open(Session &session, const sqlrt_stmt &stmt) {
+    PreparedStatement *cursor = session.statement(stmt.stmtid);
+    if (!cursor) return failure(ora_error(-1003));
+    cursor->close_cursor();
+    cursor->rows_fetched = 0;
+    if (!cursor->is_query) {
+        // Not a query: it runs now; the cursor is open with no rows.
+        Outcome outcome = run_statement(session, *cursor, stmt.desc, 1, BindCopy::Copy);
+        if (outcome.sqlcode == 0) {
+            cursor->open = true;
+            cursor->exhausted = true;
+        }
+        return outcome;
+    }
+    sqlite3_stmt *query = cursor->stmt.get();
+    const int positions = sqlite3_bind_parameter_count(query);
+    if (OraError error = check_bind_entries(stmt.desc, positions)) return failure(std::move(error));
+    if (OraError error = bind_row(query, stmt.desc, positions, 0, BindCopy::Copy)) return failure(std::move(error));
+    OraError error;
+    advance(*cursor, &error);
+    if (error) return failure(std::move(error));
+    cursor->open = true;
+    return success();
+}
+
+Outcome run_fetch(Session &session, const sqlrt_stmt &stmt) {
+    PreparedStatement *cursor = session.statement(stmt.stmtid);
+    if (!cursor || !cursor->open) return failure(ora_error(-1001));
+    if (stmt.iters <= 0) return failure(bad_iteration_count(stmt.iters));
+    if (!cursor->is_query) return Outcome{kNoMoreRows, cursor->rows_fetched, ora_error(-1403).text};
+    const SQLDA *desc = stmt.desc;
+    const int items = desc ? desc->N : 0;
+    const int columns = sqlite3_column_count(cursor->stmt.get());
+    if (items < 0 || items > columns)
+        return failure(ora_error(-1007, std::to_string(items) + " items for " + std::to_string(columns) + " columns"),
+                       cursor->rows_fetched);
+    if (OraError error = check_output_entries(desc, items)) return failure(std::move(error), cursor->rows_fetched);
+
+    const std::optional<FetchFault> fault = take_fetch_fault();
+    const int32_t limit = fault && fault->rows < stmt.iters ? fault->rows : stmt.iters;
+    int32_t delivered = 0;
+    while (delivered < limit) {
+        if (!cursor->row_pending) {
+            OraError error;
+            if (cursor->exhausted || !advance(*cursor, &error)) {
+                if (error) return failure(std::move(error), cursor->rows_fetched);
+                break;
+            }
+        }
+        // A row that fails to convert is spent, and not counted.
+        cursor->row_pending = false;
+        for (int col = 0; col < items; ++col)
+            if (OraError error = deliver_column(cursor->stmt.get(), col, *desc, delivered, session.settings.date_format))
+                return failure(std::move(error), cursor->rows_fetched);
+        ++cursor->rows_fetched;
+        ++delivered;
+    }
+    if (fault) return failure(fault->error, cursor->rows_fetched);
+    if (delivered < stmt.iters) return Outcome{kNoMoreRows, cursor->rows_fetched, ora_error(-1403).text};
+    return success(cursor->rows_fetched);
+}
+
+Outcome run_close(Session &session, const sqlrt_stmt &stmt) {
+    if (PreparedStatement *cursor = session.statement(stmt.stmtid)) cursor->close_cursor();
+    return success();
+}
+
+}  // namespace sqlrt

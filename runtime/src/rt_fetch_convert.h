@@ -1,0 +1,33 @@
+// Converting engine values into the caller's FETCH areas.
+//
+// Item i of row r goes to V[i] + r*L[i], its indicator to I[i][r]: -1 for
+// NULL (value area untouched), 0 for a whole value, the original length
+// (-2 above 32767) for a value cut to fit.  Without an indicator a NULL is
+// ORA-01405.  Output types:
+//   1 VARCHAR2, 8 LONG, 96 CHAR   text blank-padded to L, no NUL
+//   9 VARCHAR                     native 16-bit length, then at most L-2 bytes
+//   5 STRING                      at most L-1 bytes and a NUL
+//   23 RAW, 24 LONG RAW           bytes zero-padded to L
+//   3 INTEGER (L 1, 2, 4, 8), 4 FLOAT (L 4, 8)   from numbers or number text
+// NUMBER values read as text the Oracle way, DATE values (stored blobs) in
+// the session's date format, other blobs as hexadecimal text.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+
+#include "ora_date.h"
+#include "ora_error.h"
+#include "sqlrt.h"
+
+namespace sqlrt {
+
+// Checks the entries of `items` select-list items once per FETCH: ORA-00932
+// for a type, a length or a missing value area that cannot take a value.
+OraError check_output_entries(const SQLDA *desc, int items);
+
+// Column `col` of the statement's current row into item `col`, row `row`.
+OraError deliver_column(sqlite3_stmt *stmt, int col, const SQLDA &desc, int32_t row, const DateFormat &dates);
+
+}  // namespace sqlrt

@@ -1,0 +1,20 @@
+// The journal of statements run, for tests: bounded to the most recent
+// kJournalCapacity statements.
+#pragma once
+
+#include <cstddef>
+
+#include "rt_outcome.h"
+#include "sqlrt.h"
+
+namespace sqlrt {
+
+constexpr size_t kJournalCapacity = 65536;
+
+// Records one statement after it ran.  `ctx` is the handle it ran on (NULL
+// for the default context).  Never fails: a statement that cannot be
+// recorded is left out.
+void journal_record(const sqlrt_stmt &stmt, const void *ctx, const Outcome &outcome) noexcept;
+void journal_clear() noexcept;
+
+}  // namespace sqlrt

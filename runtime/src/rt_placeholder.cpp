@@ -1,1 +1,0 @@
-// Placeholder until the engine lands; delete when rt_ sources exist.
