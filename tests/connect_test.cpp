@@ -89,7 +89,9 @@ TEST_P(Connect, RoutingTable) {
         }
         EXPECT_EQ(conn->usedefault, c.usedefault_after);
         EXPECT_EQ(session.env()->defaultinuse, c.defaultinuse_after);
-        if (c.result == CLI_ERROR) EXPECT_EQ(kxtest::report(session.driver(), conn->errinfo).sqlstate, "08002");
+        if (c.result == CLI_ERROR) {
+            EXPECT_EQ(kxtest::report(session.driver(), conn->errinfo).sqlstate, "08002");
+        }
         if (c.connects && c.result == CLI_SUCCESS) session.fn().Disconnect(conn.get());
     }
 }
@@ -116,7 +118,9 @@ TEST_P(Connect, DateFormatFromTheEnvironment) {
         ASSERT_EQ(session.fn().Connect(conn.get()), CLI_SUCCESS);
         const auto dates = journal_of(SQLRT_EXECUTE_IMMEDIATE);
         ASSERT_EQ(dates.size(), c.statement ? 1u : 0u);
-        if (c.statement) EXPECT_STREQ(dates[0].text, c.statement);
+        if (c.statement) {
+            EXPECT_STREQ(dates[0].text, c.statement);
+        }
         session.fn().Disconnect(conn.get());
     }
     {
@@ -203,8 +207,12 @@ TEST_P(Connect, NameAndConnectStringLimits) {
         } else {
             const auto connects = journal_of(SQLRT_CONNECT);
             ASSERT_EQ(connects.size(), 1u);
-            if (c.ctxno != CTXNO_DEFAULT) EXPECT_EQ(kxtest::at_name(connects[0]), c.dbname);
-            if (!c.connstr.empty()) EXPECT_EQ(std::string(connects[0].connstr), c.connstr);
+            if (c.ctxno != CTXNO_DEFAULT) {
+                EXPECT_EQ(kxtest::at_name(connects[0]), c.dbname);
+            }
+            if (!c.connstr.empty()) {
+                EXPECT_EQ(std::string(connects[0].connstr), c.connstr);
+            }
             EXPECT_EQ(session.fn().Disconnect(conn.get()), CLI_SUCCESS);
         }
     }

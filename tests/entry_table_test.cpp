@@ -20,7 +20,9 @@ TEST_P(EntryTable, SlotsHoldTheEntryPointsInOrder) {
                               "ORASetConnectionInfo",        "ORAAllocContext", "ORAFreeContext"};
     for (int slot = 0; slot < CLI_DBMS_FUNCTION_COUNT; ++slot) {
         ASSERT_NE(slots[slot], nullptr) << slot;
-        if (exported[slot]) EXPECT_EQ(slots[slot], driver.symbol(exported[slot])) << exported[slot];
+        if (exported[slot]) {
+            EXPECT_EQ(slots[slot], driver.symbol(exported[slot])) << exported[slot];
+        }
     }
     // Slot 9 is reachable only through the table.
     EXPECT_EQ(driver.symbol("ORASetErrorInfo"), nullptr);

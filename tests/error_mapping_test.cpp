@@ -39,7 +39,9 @@ TEST_F(ErrorMapping, EveryTableEntryRoundTrips) {
     EXPECT_EQ(table[138].errnum, 0);
     EXPECT_EQ(table[138].sqlstate, nullptr);
     for (int i = 0; i < *count; ++i) {
-        if (i > 0) EXPECT_LT(table[i - 1].errnum, table[i].errnum) << "sorted at " << i;
+        if (i > 0) {
+            EXPECT_LT(table[i - 1].errnum, table[i].errnum) << "sorted at " << i;
+        }
         EXPECT_EQ(map(table[i].errnum), table[i].sqlstate) << table[i].errnum;
     }
 }

@@ -1,0 +1,226 @@
+// NUMBER text, NUMBER(p,s) fitting, reading numbers from text and TO_CHAR models.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "ora_number.h"
+#include "ora_number_format.h"
+
+namespace sqlrt {
+namespace {
+
+std::string text_of(double v) {
+    char buf[64];
+    const size_t n = format_number(v, buf, sizeof buf);
+    return std::string(buf, n);
+}
+
+std::string text_of(int64_t v) {
+    char buf[32];
+    const size_t n = format_number(v, buf, sizeof buf);
+    return std::string(buf, n);
+}
+
+TEST(NumberText, WritesNumbersTheOracleWay) {
+    struct Case {
+        double v;
+        const char *expected;
+    } cases[] = {
+        {0.0, "0"},
+        {-0.0, "0"},
+        {0.5, ".5"},
+        {-0.25, "-.25"},
+        {100, "100"},
+        {1e20, "100000000000000000000"},
+        {123.456, "123.456"},
+        {-12.25, "-12.25"},
+        {0.1 + 0.2, ".3"},  // 15 significant digits
+        {1.0 / 3, ".333333333333333"},
+        {2.0 / 3, ".666666666666667"},
+        {123456789012345678.0, "123456789012346000"},
+        {0.000001, ".000001"},
+        {1e39, "1000000000000000000000000000000000000000"},
+        {1e40, "1.0E+40"},
+        {-1.5e100, "-1.5E+100"},
+        {1e-38, ".00000000000000000000000000000000000001"},
+        {1.25e-50, "1.25E-50"},
+        {std::numeric_limits<double>::infinity(), "Inf"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(c.expected, text_of(c.v)) << c.v;
+}
+
+TEST(NumberText, WritesIntegers) {
+    EXPECT_EQ("0", text_of(int64_t{0}));
+    EXPECT_EQ("-42", text_of(int64_t{-42}));
+    EXPECT_EQ("9223372036854775807", text_of(std::numeric_limits<int64_t>::max()));
+    EXPECT_EQ("-9223372036854775808", text_of(std::numeric_limits<int64_t>::min()));
+}
+
+TEST(NumberText, SmallBufferGetsPrefixAndFullLength) {
+    char buf[6];
+    std::memset(buf, '#', sizeof buf);
+    EXPECT_EQ(7u, format_number(-12.125, buf, 3));
+    EXPECT_EQ("-12###", std::string(buf, sizeof buf));
+    EXPECT_EQ(7u, format_number(-12.125, nullptr, 0));
+}
+
+TEST(NumberFit, RoundsAndRefusesLikeNumberPS) {
+    struct Case {
+        double v;
+        int p, s;
+        int32_t rc;
+        double stored;
+    } cases[] = {
+        {123.456, 5, 2, 0, 123.46},
+        {2.675, 5, 2, 0, 2.68},  // decimal rounding, not binary
+        {-2.675, 5, 2, 0, -2.68},
+        {0.5, 1, 0, 0, 1},  // half away from zero
+        {-0.5, 1, 0, 0, -1},
+        {1.5, 1, 0, 0, 2},
+        {2.5, 1, 0, 0, 3},
+        {999.994, 5, 2, 0, 999.99},
+        {999.995, 5, 2, -1438, 0},  // rounds up to 1000.00
+        {1000, 5, 2, -1438, 0},
+        {-999.99, 5, 2, 0, -999.99},
+        {0.00012, 2, 5, 0, 0.00012},  // scale above precision: below 10^-3
+        {0.000125, 2, 5, 0, 0.00013},
+        {0.001, 2, 5, -1438, 0},
+        {0.00099, 2, 5, 0, 0.00099},
+        {0.000004, 2, 5, 0, 0},
+        {12345, 5, -2, 0, 12300},  // negative scale rounds to hundreds
+        {12355, 4, -1, 0, 12360},
+        {12355, 3, -1, -1438, 0},  // five digits before the point, NUMBER(3,-1) keeps four
+        {12355, 3, -2, 0, 12400},
+        {49, 2, -2, 0, 0},
+        {50, 2, -2, 0, 100},
+        {1e40, 38, 0, -1438, 0},
+        {1.5e300, 0, -127, 0, 1.5e300},  // bare NUMBER
+        {1.23456, 126, -127, 0, 1.23456},  // FLOAT
+    };
+    for (const Case &c : cases) {
+        double stored = -1;
+        const int32_t rc = fit_number(c.v, c.p, c.s, &stored);
+        EXPECT_EQ(c.rc, rc) << c.v << " NUMBER(" << c.p << "," << c.s << ")";
+        if (rc == 0) {
+            EXPECT_DOUBLE_EQ(c.stored, stored) << c.v << " NUMBER(" << c.p << "," << c.s << ")";
+        }
+    }
+    double stored;
+    EXPECT_EQ(-1438, fit_number(std::nan(""), 5, 2, &stored));
+}
+
+TEST(NumberFit, IntegersExactOverTheirRange) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    struct Case {
+        int64_t v;
+        int p, s;
+        int32_t rc;
+        int64_t stored;
+    } cases[] = {
+        {99999, 5, 0, 0, 99999},
+        {100000, 5, 0, -1438, 0},
+        {-99999, 5, 0, 0, -99999},
+        {999, 5, 2, 0, 999},
+        {1000, 5, 2, -1438, 0},
+        {1, 2, 5, -1438, 0},
+        {12345, 5, -2, 0, 12300},
+        {-12350, 5, -2, 0, -12400},
+        {123456789012345678, 18, 0, 0, 123456789012345678},
+        {kMax, 38, 0, 0, kMax},
+        {kMin, 38, 0, 0, kMin},
+        {kMax, 38, -1, -1438, 0},  // would round past int64
+        {kMin, 38, -3, -1438, 0},
+        {7, 38, -25, 0, 0},
+    };
+    for (const Case &c : cases) {
+        int64_t stored = -1;
+        const int32_t rc = fit_integer(c.v, c.p, c.s, &stored);
+        EXPECT_EQ(c.rc, rc) << c.v << " NUMBER(" << c.p << "," << c.s << ")";
+        if (rc == 0) {
+            EXPECT_EQ(c.stored, stored) << c.v;
+        }
+    }
+}
+
+TEST(NumberParse, ReadsOracleNumberText) {
+    struct Case {
+        const char *text;
+        bool ok;
+        bool is_integer;
+        double value;
+    } cases[] = {
+        {"12", true, true, 12},
+        {" -12 ", true, true, -12},
+        {"+7", true, true, 7},
+        {"12.5", true, false, 12.5},
+        {".5", true, false, 0.5},
+        {"-.5", true, false, -0.5},
+        {"5.", true, false, 5},
+        {"1e3", true, false, 1000},
+        {"1.5E-2", true, false, 0.015},
+        {"-9223372036854775808", true, true, -9223372036854775808.0},
+        {"9223372036854775808", true, false, 9223372036854775808.0},
+        {"", false, false, 0},
+        {" ", false, false, 0},
+        {"abc", false, false, 0},
+        {"1,5", false, false, 0},
+        {"1e", false, false, 0},
+        {"--1", false, false, 0},
+        {".", false, false, 0},
+        {"0x10", false, false, 0},
+        {"inf", false, false, 0},
+        {"1 2", false, false, 0},
+    };
+    for (const Case &c : cases) {
+        ParsedNumber n;
+        ASSERT_EQ(c.ok, parse_number(c.text, &n)) << '"' << c.text << '"';
+        if (!c.ok) continue;
+        EXPECT_EQ(c.is_integer, n.is_integer) << c.text;
+        EXPECT_DOUBLE_EQ(c.value, n.is_integer ? static_cast<double>(n.integer) : n.real) << c.text;
+    }
+}
+
+TEST(NumberModel, FormatsWithToCharModels) {
+    struct Case {
+        double v;
+        const char *model;
+        const char *expected;
+    } cases[] = {
+        {12.5, "999.99", "  12.50"},  // one more character than the model: the sign's
+        {-12.5, "999.99", " -12.50"},
+        {0.5, "999.99", "    .50"},
+        {0.5, "990.99", "   0.50"},
+        {12.5, "FM999.99", "12.5"},
+        {12.5, "FM999.00", "12.50"},
+        {12, "FM999.99", "12."},
+        {1234.567, "9,999.99", " 1,234.57"},
+        {123, "9,999", "   123"},
+        {0, "999", "   0"},
+        {42, "00000", " 00042"},
+        {1234, "999", "####"},
+        {-5, "S999", "  -5"},
+        {5, "S999", "  +5"},
+        {-5, "999MI", "  5-"},
+        {5, "FM999MI", "5"},
+        {5, "$999", "   $5"},
+        {-2.675, "FM9.99", "-2.68"},
+    };
+    for (const Case &c : cases) {
+        ParsedNumber n;
+        n.real = c.v;
+        std::string out;
+        ASSERT_EQ(0, format_number_model(n, c.model, &out)) << c.model;
+        EXPECT_EQ(c.expected, out) << c.v << " " << c.model;
+    }
+    ParsedNumber n;
+    std::string out;
+    EXPECT_EQ(-1481, format_number_model(n, "99X9", &out));
+    EXPECT_EQ(-1481, format_number_model(n, "", &out));
+}
+
+}  // namespace
+}  // namespace sqlrt

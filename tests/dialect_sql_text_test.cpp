@@ -1,0 +1,182 @@
+// Translation of Oracle statement text: placeholders, rewrites, classes.
+#include <gtest/gtest.h>
+
+#include "ora_sql_text.h"
+
+namespace sqlrt {
+namespace {
+
+TranslatedSql translate(const char *text) {
+    TranslatedSql t;
+    const OraError err = translate_sql(text, &t);
+    EXPECT_EQ(0, err.code) << text << ": " << err.text;
+    return t;
+}
+
+TEST(TranslateSql, PlaceholdersOutsideLiteralsAndComments) {
+    struct Case {
+        const char *text;
+        const char *sql;
+        int binds;
+    } cases[] = {
+        {"SELECT * FROM t WHERE a = :1 AND b = :name", "SELECT * FROM t WHERE a = ? AND b = ?", 2},
+        {"INSERT INTO t VALUES (:1, :1)", "INSERT INTO t VALUES (?, ?)", 2},  // each occurrence binds
+        {"UPDATE t SET a=:a$1#,b=:b_2", "UPDATE t SET a=?,b=?", 2},
+        {"SELECT TO_CHAR(d, 'HH24:MI:SS') FROM t WHERE x = :x", "SELECT TO_CHAR(d, 'HH24:MI:SS') FROM t WHERE x = ?", 1},
+        {"SELECT 'it''s :1' FROM t", "SELECT 'it''s :1' FROM t", 0},
+        {"SELECT \":x\" FROM t", "SELECT \":x\" FROM t", 0},
+        {"SELECT a -- :1 here\nFROM t", "SELECT a -- :1 here\nFROM t", 0},
+        {"SELECT /* :1 */ a FROM t WHERE b = :2", "SELECT /* :1 */ a FROM t WHERE b = ?", 1},
+        {"SELECT a::text FROM t", "SELECT a::text FROM t", 0},
+        {"SELECT q'[it's :1]' FROM t WHERE a=:1", "SELECT 'it''s :1' FROM t WHERE a=?", 1},
+        {"SELECT N'x:1' FROM t", "SELECT 'x:1' FROM t", 0},
+        {"SELECT a FROM t WHERE b ^= :1", "SELECT a FROM t WHERE b <> ?", 1},
+        {"SELECT emp# FROM t", "SELECT \"emp#\" FROM t", 0},
+    };
+    for (const Case &c : cases) {
+        const TranslatedSql t = translate(c.text);
+        EXPECT_EQ(c.sql, t.sql) << c.text;
+        EXPECT_EQ(c.binds, t.bind_count) << c.text;
+    }
+}
+
+TEST(TranslateSql, Rewrites) {
+    struct Case {
+        const char *text;
+        const char *sql;
+    } cases[] = {
+        {"SELECT SYSDATE FROM dual", "SELECT sqlrt_sysdate() AS SYSDATE FROM dual"},
+        {"select a, sysdate from dual", "select a, sqlrt_sysdate() AS SYSDATE from dual"},
+        {"INSERT INTO t VALUES (SysDate, 1)", "INSERT INTO t VALUES (sqlrt_sysdate(), 1)"},
+        {"SELECT a FROM t WHERE d < SYSDATE", "SELECT a FROM t WHERE d < sqlrt_sysdate()"},
+        {"SELECT \"SYSDATE\", t.sysdate, sysdate(1) FROM t", "SELECT \"SYSDATE\", t.sysdate, sysdate(1) FROM t"},
+        {"CREATE TABLE t (d DATE DEFAULT SYSDATE)", "CREATE TABLE t (d DATE DEFAULT (sqlrt_sysdate()))"},
+        {"TRUNCATE TABLE t", "DELETE FROM t"},
+        {"truncate table s.t drop storage", "DELETE FROM s.t"},
+        {"CREATE TABLE t (a VARCHAR2(10 BYTE), b varchar2(5 char), c NUMBER(*,2))",
+         "CREATE TABLE t (a VARCHAR2(10), b varchar2(5), c NUMBER(38,2))"},
+        {"SELECT CAST(a AS VARCHAR2(4 CHAR)) FROM t", "SELECT CAST(a AS VARCHAR2(4)) FROM t"},
+        {"SELECT a FROM t WHERE b = 1 FOR UPDATE OF a NOWAIT", "SELECT a FROM t WHERE b = 1"},
+        {"SELECT a FROM t WHERE b IN (SELECT c FROM u) FOR UPDATE", "SELECT a FROM t WHERE b IN (SELECT c FROM u)"},
+        {"COMMIT WORK", "COMMIT"},
+        {"rollback work", "ROLLBACK"},
+        {"  SELECT 1 FROM dual  \n", "  SELECT 1 FROM dual"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(c.sql, translate(c.text).sql) << c.text;
+}
+
+TEST(TranslateSql, ClassifiesByFirstKeyword) {
+    using C = StatementClass;
+    struct Case {
+        const char *text;
+        StatementClass cls;
+    } cases[] = {
+        {"SELECT 1 FROM dual", C::Query},
+        {"/* hint */ ((select 1 from dual))", C::Query},
+        {"-- note\nWITH x AS (SELECT 1 FROM dual) SELECT * FROM x", C::Query},
+        {"INSERT INTO t VALUES (1)", C::Dml},
+        {"update t set a = 1", C::Dml},
+        {"DELETE FROM t", C::Dml},
+        {"MERGE INTO t USING u ON (1=1) WHEN MATCHED THEN UPDATE SET a = 1", C::Dml},
+        {"CREATE TABLE t (a NUMBER)", C::Ddl},
+        {"DROP TABLE t", C::Ddl},
+        {"ALTER TABLE t ADD b NUMBER", C::Ddl},
+        {"TRUNCATE TABLE t", C::Ddl},
+        {"RENAME t TO u", C::Ddl},
+        {"COMMENT ON TABLE t IS 'x'", C::Ddl},
+        {"GRANT SELECT ON t TO u", C::Ddl},
+        {"REVOKE SELECT ON t FROM u", C::Ddl},
+        {"ALTER SESSION SET NLS_LANGUAGE = 'AMERICAN'", C::AlterSession},
+        {"COMMIT", C::Commit},
+        {"commit work", C::Commit},
+        {"ROLLBACK", C::Rollback},
+        {"ROLLBACK WORK", C::Rollback},
+        {"ROLLBACK TO SAVEPOINT a", C::Other},
+        {"SAVEPOINT a", C::Other},
+        {"BEGIN NULL; END;", C::Other},
+    };
+    for (const Case &c : cases) EXPECT_EQ(static_cast<int>(c.cls), static_cast<int>(translate(c.text).cls)) << c.text;
+}
+
+TEST(TranslateSql, AlterSessionDateFormat) {
+    struct Case {
+        const char *text;
+        bool alters;
+        const char *format;
+    } cases[] = {
+        {"alter session set nls_date_format='yyyy-mm-dd hh24:mi:ss'", true, "yyyy-mm-dd hh24:mi:ss"},
+        {"ALTER  SESSION\n SET  NLS_DATE_FORMAT  =  'DD-MON-YYYY'", true, "DD-MON-YYYY"},
+        {"alter session set nls_date_format = 'DD \"o''clock\" HH24'", true, "DD \"o'clock\" HH24"},
+        {"ALTER SESSION SET NLS_LANGUAGE = 'AMERICAN' NLS_DATE_FORMAT = 'YYYY'", true, "YYYY"},
+        {"ALTER SESSION SET NLS_LANGUAGE = 'AMERICAN'", false, ""},
+        {"ALTER SESSION ENABLE PARALLEL DML", false, ""},
+    };
+    for (const Case &c : cases) {
+        const TranslatedSql t = translate(c.text);
+        EXPECT_EQ(StatementClass::AlterSession, t.cls) << c.text;
+        EXPECT_EQ(c.alters, t.alters_session_date_format) << c.text;
+        EXPECT_EQ(c.format, t.session_date_format) << c.text;
+    }
+}
+
+TEST(TranslateSql, DdlTableName) {
+    struct Case {
+        const char *text;
+        const char *table;
+    } cases[] = {
+        {"CREATE TABLE emp (a NUMBER)", "emp"},
+        {"create table Emp(a number)", "Emp"},
+        {"CREATE TABLE \"My Table\" (a NUMBER)", "My Table"},
+        {"CREATE TABLE scott.emp (a NUMBER)", "emp"},
+        {"CREATE GLOBAL TEMPORARY TABLE tmp (a NUMBER)", "tmp"},
+        {"CREATE TABLE IF NOT EXISTS t2 (a NUMBER)", "t2"},
+        {"ALTER TABLE emp ADD (b DATE)", "emp"},
+        {"ALTER TABLE emp RENAME TO staff", "staff"},
+        {"CREATE INDEX i ON emp (a)", ""},
+        {"DROP TABLE emp", ""},
+        {"SELECT * FROM emp", ""},
+    };
+    for (const Case &c : cases) EXPECT_EQ(c.table, translate(c.text).ddl_table) << c.text;
+}
+
+TEST(TranslateSql, RefusesTextOracleRefuses) {
+    struct Case {
+        const char *text;
+        int32_t code;
+    } cases[] = {
+        {"SELECT 1 FROM dual;", -911},
+        {"SELECT 1 FROM dual; ", -911},
+        {"DELETE FROM t; DELETE FROM u", -911},
+        {"COMMIT;", -911},
+        {"SELECT * FROM t WHERE a = ?", -911},
+        {"SELECT $x FROM t", -911},
+        {"SELECT @x FROM t", -911},
+        {"SELECT 'open FROM t", -1756},
+        {"SELECT 'it''s FROM t", -1756},
+        {"SELECT q'[open' FROM t", -1756},
+        {"SELECT \"open FROM t", -1740},
+        {"SELECT /* open FROM t", -1742},
+        {"", -900},
+        {" -- only a comment", -900},
+        {"CREATE TABLE t (a VARCHAR2(4001))", -910},
+        {"CREATE TABLE t (a CHAR(2001))", -910},
+        {"CREATE TABLE t (a RAW(2001))", -910},
+        {"CREATE TABLE t (a VARCHAR2(0))", -1723},
+        {"CREATE TABLE t (a NUMBER(39))", -1727},
+        {"CREATE TABLE t (a NUMBER(5,128))", -1728},
+        {"ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-QQ'", -1821},
+        {"ALTER SESSION SET NLS_DATE_FORMAT = 5", -922},
+        {"ALTER SESSION SET NLS_DATE_FORMAT", -922},
+    };
+    for (const Case &c : cases) {
+        TranslatedSql t;
+        const OraError err = translate_sql(c.text, &t);
+        EXPECT_EQ(c.code, err.code) << c.text;
+    }
+    TranslatedSql t;
+    EXPECT_EQ(0, translate_sql("BEGIN NULL; END;", &t).code);  // program text keeps its semicolons
+    EXPECT_EQ(0, translate_sql("CREATE TABLE t (a VARCHAR2(4000), b CHAR(2000), c NUMBER(38,-84))", &t).code);
+}
+
+}  // namespace
+}  // namespace sqlrt
