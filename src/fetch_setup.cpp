@@ -28,10 +28,10 @@ bool allocate_rows(T *&pointer, int32_t rows, size_t size) {
 
 // Text width of a NUMBER column: its digits, a sign and a point, and the
 // zeros a negative scale adds (NUMBER(2,5) holding .00012 needs 7).
-int32_t number_width(const CLIVarInfo &entry) {
-    const int32_t precision = entry.buflen != 0 ? entry.buflen : 38;
-    const int32_t scale = entry.scale;
-    const int32_t digits = precision > scale ? precision : scale;
+int64_t number_width(const CLIVarInfo &entry) {
+    const int64_t precision = entry.buflen != 0 ? entry.buflen : 38;
+    const int64_t scale = entry.scale;
+    const int64_t digits = precision > scale ? precision : scale;
     return digits + 2 + (scale < 0 ? -scale : 0);
 }
 
@@ -42,7 +42,9 @@ int32_t no_memory(CLIStatement &stmt, const char *area) { return ORASetDriverErr
 // enters buflen only once both areas exist, so a retry never widens twice.
 int32_t make_own_buffers(CLIStatement &stmt, int32_t i, int32_t rows) {
     CLIVarInfo &entry = stmt.coltbl[i];
-    const int32_t width = entry.sqltype == kNumberSqlType ? number_width(entry) : entry.buflen;
+    const int64_t wanted = entry.sqltype == kNumberSqlType ? number_width(entry) : entry.buflen;
+    if (wanted >= INT32_MAX) return no_memory(stmt, "Data area");  // a row and its NUL must stay countable
+    const auto width = static_cast<int32_t>(wanted);
     if (!allocate_rows(entry.lenbuf, rows, sizeof(int32_t))) {
         entry.ownbufs = 0;
         return no_memory(stmt, "Data Length area");

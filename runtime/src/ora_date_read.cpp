@@ -1,6 +1,7 @@
 // Reading text into a DATE with a format model, as Oracle's TO_DATE does:
 // lenient about punctuation and digit counts, strict about ranges.
 #include <cctype>
+#include <optional>
 
 #include "ora_date.h"
 #include "ora_date_model.h"
@@ -69,7 +70,11 @@ int expand_two_digit_year(int yy, int current_year, bool round) {
 
 class Reader {
 public:
-    Reader(std::string_view text, const OraDate &today) : text_(text), today_(today) {}
+    // today: the date that supplies a missing year or month; nullptr to ask
+    // the clock, only when the text leaves one out.
+    Reader(std::string_view text, const OraDate *today) : text_(text) {
+        if (today) today_ = *today;
+    }
 
     int32_t read(const std::vector<DateFormat::Element> &elements, OraDate *out) {
         while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
@@ -171,11 +176,11 @@ private:
         const int v = static_cast<int>(value);
         switch (e.kind) {
         case Kind::Year4: return year(v);
-        case Kind::Year3: return year(today_.year - today_.year % 1000 + v);
-        case Kind::Year1: return year(today_.year - today_.year % 10 + v);
-        case Kind::Year2: return year(digits <= 2 ? expand_two_digit_year(v, today_.year, false) : v);
+        case Kind::Year3: return year(today().year - today().year % 1000 + v);
+        case Kind::Year1: return year(today().year - today().year % 10 + v);
+        case Kind::Year2: return year(digits <= 2 ? expand_two_digit_year(v, today().year, false) : v);
         case Kind::RoundYear2:
-        case Kind::RoundYear4: return year(digits <= 2 ? expand_two_digit_year(v, today_.year, true) : v);
+        case Kind::RoundYear4: return year(digits <= 2 ? expand_two_digit_year(v, today().year, true) : v);
         case Kind::Month:
             if (v < 1 || v > 12) return -1843;
             return Fields::set(&f_.month, v);
@@ -223,7 +228,7 @@ private:
             if (d.year < 1 || d.year > 9999) return -1841;
             if (f_.year != -1 || f_.month != -1 || f_.day != -1 || f_.day_of_year != -1) return -1810;
         } else {
-            d.year = f_.year != -1 ? f_.year : today_.year;
+            d.year = f_.year != -1 ? f_.year : today().year;
             if (f_.day_of_year != -1) {
                 if (f_.month != -1 || f_.day != -1) return -1810;
                 if (f_.day_of_year > (is_leap_year(d.year) ? 366 : 365)) return -1848;
@@ -231,7 +236,7 @@ private:
                 d.day = f_.day_of_year;
                 while (d.day > days_in_month(d.year, d.month)) d.day -= days_in_month(d.year, d.month++);
             } else {
-                d.month = f_.month != -1 ? f_.month : today_.month;
+                d.month = f_.month != -1 ? f_.month : today().month;
                 d.day = f_.day != -1 ? f_.day : 1;
                 if (d.day > days_in_month(d.year, d.month)) return -1847;
             }
@@ -255,7 +260,12 @@ private:
     }
 
     std::string_view text_;
-    const OraDate &today_;
+    const OraDate &today() {
+        if (!today_) today_ = date_now();
+        return *today_;
+    }
+
+    std::optional<OraDate> today_;
     size_t pos_ = 0;
     bool last_number_full_ = false;
     Fields f_;
@@ -264,9 +274,9 @@ private:
 }  // namespace
 
 int32_t DateFormat::read(std::string_view text, const OraDate &today, OraDate *out) const {
-    return Reader(text, today).read(elements_, out);
+    return Reader(text, &today).read(elements_, out);
 }
 
-int32_t DateFormat::read(std::string_view text, OraDate *out) const { return read(text, date_now(), out); }
+int32_t DateFormat::read(std::string_view text, OraDate *out) const { return Reader(text, nullptr).read(elements_, out); }
 
 }  // namespace sqlrt

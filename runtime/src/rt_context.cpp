@@ -35,12 +35,17 @@ void Context::release_all() {
 
 namespace {
 
+// Set once the registry is destroyed at exit: later statements (from other
+// exit-time code) find no context instead of touching a destroyed object.
+bool registry_gone = false;
+
 class Registry {
 public:
     Registry() : default_(std::make_shared<Context>()) {}
     // At process exit every connection still open is closed, which rolls
     // back its uncommitted work.
     ~Registry() {
+        registry_gone = true;
         for (auto &[handle, context] : live_) close(*context);
         close(*default_);
     }
@@ -99,9 +104,11 @@ Registry &registry() {
 
 }  // namespace
 
-std::shared_ptr<Context> default_context() { return registry().default_context(); }
-std::shared_ptr<Context> find_context(const void *handle) { return registry().find(handle); }
-void *allocate_context() { return registry().allocate(); }
-void free_context(const void *handle) { registry().free(handle); }
+std::shared_ptr<Context> default_context() { return registry_gone ? nullptr : registry().default_context(); }
+std::shared_ptr<Context> find_context(const void *handle) { return registry_gone ? nullptr : registry().find(handle); }
+void *allocate_context() { return registry_gone ? nullptr : registry().allocate(); }
+void free_context(const void *handle) {
+    if (!registry_gone) registry().free(handle);
+}
 
 }  // namespace sqlrt

@@ -9,10 +9,10 @@ namespace sqlrt {
 namespace {
 
 // A step that failed under a cursor: ROLLBACK may have aborted it.
-OraError step_error(sqlite3 *db, int rc) {
-    if (rc == SQLITE_ABORT && sqlite3_extended_errcode(db) == SQLITE_ABORT_ROLLBACK)
+OraError step_error(sqlite3_stmt *stmt, int rc) {
+    if (rc == SQLITE_ABORT && sqlite3_extended_errcode(sqlite3_db_handle(stmt)) == SQLITE_ABORT_ROLLBACK)
         return ora_error(-1002, "the transaction the cursor read in was rolled back");
-    return map_sqlite_error(db, rc);
+    return map_statement_error(stmt, rc);
 }
 
 // Moves the cursor to its next row; false at the end or on error.
@@ -27,7 +27,7 @@ bool advance(PreparedStatement &cursor, OraError *error) {
     cursor.on_row = false;
     cursor.exhausted = true;
     if (rc != SQLITE_DONE) {
-        *error = step_error(sqlite3_db_handle(stmt), rc);
+        *error = step_error(stmt, rc);
         sqlite3_reset(stmt);
     }
     return false;

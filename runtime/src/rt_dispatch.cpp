@@ -42,6 +42,9 @@ Outcome context_free(const sqlrt_stmt &stmt) {
     void *handle = nullptr;
     std::memcpy(&handle, var->addr, sizeof handle);
     free_context(handle);
+    // As CONTEXT FREE does: the variable no longer names a context.
+    handle = nullptr;
+    std::memcpy(var->addr, &handle, sizeof handle);
     return success();
 }
 

@@ -123,9 +123,10 @@ private:
     size_t count_ = 0;
 };
 
+// Never destroyed: statements run by other code at exit may still record.
 Journal &journal() {
-    static Journal instance;
-    return instance;
+    static Journal *instance = new Journal;
+    return *instance;
 }
 
 std::atomic<bool> journal_enabled{true};

@@ -44,7 +44,7 @@ Outcome step_rows(sqlite3_stmt *stmt, const SQLDA *binds, int positions, int32_t
         int rc = sqlite3_step(stmt);
         while (rc == SQLITE_ROW && !query) rc = sqlite3_step(stmt);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            error = map_sqlite_error(db, rc);
+            error = map_statement_error(stmt, rc);
         else if (count_changes)
             rows += sqlite3_changes64(db);
         sqlite3_reset(stmt);
@@ -102,10 +102,15 @@ Outcome run_statement(Session &session, PreparedStatement &prepared, const SQLDA
 
     if (prepared.cls == StatementClass::Ddl) {
         if (OraError error = commit_work(session)) return failure(std::move(error));
+        if (prepared.ddl_table.empty()) return step_rows(stmt, binds, positions, 1, copy, false, false);
+        // The rule triggers name the table's columns: they come off while the
+        // table changes (SQLite refuses to drop a column a trigger names) and
+        // go back on for whatever the table is afterwards.
+        if (OraError error = remove_column_rules(session.db(), prepared.ddl_table)) return failure(std::move(error));
         Outcome outcome = step_rows(stmt, binds, positions, 1, copy, false, false);
-        if (outcome.sqlcode != 0) return outcome;
-        if (!prepared.ddl_table.empty())
-            if (OraError error = install_column_rules(session.db(), prepared.ddl_table)) return failure(std::move(error));
+        OraError reinstalled = install_column_rules(session.db(), prepared.ddl_table);
+        if (outcome.sqlcode != 0) return outcome;  // a table that does not exist has no rules to restore
+        if (reinstalled) return failure(std::move(reinstalled));
         return success();
     }
     const bool dml = prepared.cls == StatementClass::Dml;

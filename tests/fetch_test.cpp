@@ -1,0 +1,492 @@
+// ORAFetch end to end on the embedded database: batches and single rows to
+// the end of the data, text against the buffer length, NULLs, dates, a FETCH
+// that fails part-way, and a record reused across executions and modes.
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver_fixture.h"
+#include "fetch_support.h"
+
+namespace {
+
+using kxtest::numbered_name;
+using kxtest::numbered_note;
+using kxtest::value_at;
+
+using namespace std::string_literals;
+
+class Fetch : public testing::Test {
+protected:
+    kxtest::Session session;
+    kxtest::TempDir dir;
+    std::string file = dir.file("fetch.db");
+    kxtest::Record<CLIConnection> conn;
+
+    void start(int rows) {
+        kxtest::seed_numbered_rows(file, rows);
+        conn = session.open_named(3, "alpha", file);
+    }
+    void TearDown() override {
+        if (conn) session.fn().Disconnect(conn.get());
+    }
+    kxtest::Record<CLIStatement> open(const std::string &sql, int32_t arraysize = 0) {
+        return kxtest::open_query(session.fn(), conn.get(), sql, arraysize);
+    }
+    void drop(CLIStatement *stmt) { EXPECT_EQ(session.fn().FreeStmt(stmt, FREE_DROP), CLI_SUCCESS); }
+
+    // Row `row` of the buffers holds numbered row `id` of "SELECT id, name, note".
+    static void expect_numbered(const CLIStatement &stmt, int32_t row, int id) {
+        SCOPED_TRACE("id " + std::to_string(id));
+        EXPECT_EQ(value_at(stmt.coltbl[0], row), std::to_string(id));
+        EXPECT_EQ(value_at(stmt.coltbl[1], row), numbered_name(id));
+        EXPECT_EQ(value_at(stmt.coltbl[2], row), numbered_note(id));
+    }
+};
+
+struct Batch {
+    int32_t result;
+    int32_t rows;     // delivered by this call
+    int32_t counter;  // the host's counter behind rowsptr afterwards
+};
+
+TEST_F(Fetch, ArraysArriveInBatchesUntilNoData) {
+    const struct {
+        int rows;
+        int32_t arraysize;
+        std::vector<Batch> batches;
+    } cases[] = {
+        {25, 10, {{CLI_SUCCESS, 10, 10}, {CLI_SUCCESS, 10, 20}, {CLI_NO_DATA, 5, 25}}},
+        {20, 10, {{CLI_SUCCESS, 10, 10}, {CLI_SUCCESS, 10, 20}, {CLI_NO_DATA, 0, 20}}},
+        {0, 10, {{CLI_NO_DATA, 0, 0}}},
+        {2, 1, {{CLI_SUCCESS, 1, 1}, {CLI_SUCCESS, 1, 2}, {CLI_NO_DATA, 0, 2}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " rows, arraysize " + std::to_string(c.arraysize));
+        file = dir.file("rows" + std::to_string(c.rows) + ".db");
+        start(c.rows);
+        auto stmt = open("SELECT id, name, note FROM t ORDER BY id", c.arraysize);
+        int32_t counter = -1;
+        stmt->rowsptr = &counter;
+        int next_id = 1;
+        for (const Batch &b : c.batches) {
+            const int32_t before = stmt->rowsdone;
+            ASSERT_EQ(session.fn().Fetch(stmt.get()), b.result) << stmt->errinfo.message;
+            EXPECT_EQ(stmt->rowsdone - before, b.rows);
+            EXPECT_EQ(stmt->rowsdone, b.counter);
+            EXPECT_EQ(counter, b.counter);
+            EXPECT_EQ(stmt->fetchactive, b.result == CLI_NO_DATA ? 0 : 1);
+            for (int32_t r = 0; r < b.rows; ++r) expect_numbered(*stmt, r, next_id++);
+        }
+        drop(stmt.get());
+        session.fn().Disconnect(conn.get());
+        conn.reset();
+    }
+}
+
+// Single rows touch no counter; the end of the data and a NULL leave the
+// buffers as the last row left them.
+TEST_F(Fetch, SingleRowsToTheEnd) {
+    start(6);
+    auto stmt = open("SELECT id, name, note FROM t ORDER BY id");
+    int32_t counter = -7;
+    stmt->rowsptr = &counter;
+    for (int id = 1; id <= 6; ++id) {
+        ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+        expect_numbered(*stmt, 0, id);
+        EXPECT_EQ(stmt->fetchactive, 1);
+        if (id == 5) {
+            EXPECT_EQ(std::string(static_cast<char *>(stmt->coltbl[2].databuf)), "note-4");
+        }
+    }
+    EXPECT_EQ(session.fn().Fetch(stmt.get()), CLI_NO_DATA);
+    EXPECT_EQ(stmt->fetchactive, 0);
+    expect_numbered(*stmt, 0, 6);
+    EXPECT_EQ(counter, -7);
+    EXPECT_EQ(stmt->rowsdone, 0);
+    drop(stmt.get());
+}
+
+// Text shorter than, as long as and longer than the buffer, and a NULL, in
+// the host's buffers and in the driver's, one row or five at a time.
+TEST_F(Fetch, TextAgainstTheBufferLength) {
+    start(0);
+    kxtest::seed_database(file,
+                          "CREATE TABLE words (k NUMBER(2), w VARCHAR2(10));"
+                          "INSERT INTO words VALUES (1, 'abc'), (2, 'abcde'), (3, 'abcdefg'), (4, NULL), (5, 'xy');");
+    const std::vector<int32_t> lengths = {3, 5, 5, -1, 2};
+    const std::vector<std::string> texts = {"abc", "abcde", "abcde", "abcde", "xy"};  // the NULL keeps the last
+
+    for (int32_t arraysize : {0, 5}) {
+        for (bool host_buffers : {true, false}) {
+            SCOPED_TRACE(std::string(arraysize == 0 ? "single rows" : "arrays") +
+                         (host_buffers ? ", host buffers" : ", driver buffers"));
+            const size_t rows = arraysize == 0 ? 1 : 5;
+            std::vector<char> data(rows * 5 + 1 + 8, '#');  // 8 bytes of canary
+            std::vector<int32_t> data_lengths(rows, 99);
+            std::vector<int32_t> keys(rows, 0);
+            std::vector<int32_t> key_lengths(rows, 99);
+            auto stmt = open("SELECT k, w FROM words ORDER BY k", arraysize);
+            CLIVarInfo &k = stmt->coltbl[0];
+            CLIVarInfo &w = stmt->coltbl[1];
+            w.buflen = 5;
+            if (host_buffers) {
+                w.databuf = data.data();
+                w.lenbuf = data_lengths.data();
+                w.ctype = 1;
+                k.databuf = keys.data();
+                k.lenbuf = key_lengths.data();
+                k.ctype = 4;
+                k.buflen = 4;
+            }
+            if (arraysize == 0) {
+                for (size_t r = 0; r < lengths.size(); ++r) {
+                    ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+                    EXPECT_EQ(w.lenbuf[0], lengths[r]);
+                    EXPECT_EQ(std::string(static_cast<char *>(w.databuf)), texts[r]);
+                    if (host_buffers) {
+                        EXPECT_EQ(keys[0], static_cast<int32_t>(r + 1));
+                    }
+                }
+                EXPECT_EQ(session.fn().Fetch(stmt.get()), CLI_NO_DATA);
+            } else {
+                ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+                EXPECT_EQ(std::vector<int32_t>(w.lenbuf, w.lenbuf + 5), lengths);
+                if (host_buffers) {
+                    EXPECT_EQ(std::string(data.data(), 26), "abc\0#abcdeabcde\0####xy\0###"s);
+                    EXPECT_EQ(std::string(data.data() + 26, 8), std::string(8, '#'));
+                    EXPECT_EQ(keys, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+                    EXPECT_EQ(key_lengths, (std::vector<int32_t>{4, 4, 4, 4, 4}));
+                } else {
+                    EXPECT_EQ(w.ownbufs, 1);
+                    for (int32_t r = 0; r < 5; ++r) {
+                        const auto expected = lengths[r] >= 0 ? std::optional<std::string>(texts[r]) : std::nullopt;
+                        EXPECT_EQ(value_at(w, r), expected) << r;
+                    }
+                }
+                EXPECT_EQ(session.fn().Fetch(stmt.get()), CLI_NO_DATA);
+            }
+            drop(stmt.get());
+            EXPECT_EQ(std::string(data.data() + rows * 5 + 1, 8), std::string(8, '#'));
+        }
+    }
+}
+
+// A host text column without a length area still receives its text.
+TEST_F(Fetch, TextArrivesWithoutALengthArea) {
+    start(5);
+    for (int32_t arraysize : {0, 3}) {
+        SCOPED_TRACE(arraysize == 0 ? "single rows" : "arrays");
+        const int32_t rows = arraysize == 0 ? 1 : arraysize;
+        std::vector<char> names(static_cast<size_t>(rows) * 10 + 1, '#');
+        auto stmt = open("SELECT id, name FROM t ORDER BY id", arraysize);
+        CLIVarInfo &name = stmt->coltbl[1];
+        name.databuf = names.data();
+        name.ctype = 1;
+        ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+        for (int32_t r = 0; r < rows; ++r)
+            EXPECT_EQ(std::string(names.data() + r * 10), numbered_name(r + 1));
+        EXPECT_EQ(name.lenbuf, nullptr);
+        if (arraysize != 0) {
+            EXPECT_EQ(name.xferbuf, nullptr);
+            EXPECT_EQ(name.indbuf, nullptr);
+        }
+        drop(stmt.get());
+    }
+}
+
+TEST_F(Fetch, DatesInTheSessionFormat) {
+    start(0);
+    session.exec(conn.get(), "CREATE TABLE dates (k NUMBER(2), d DATE)");
+    session.exec(conn.get(), "INSERT INTO dates VALUES (1, TO_DATE('2024-03-05 14:07:09', 'YYYY-MM-DD HH24:MI:SS'))");
+    session.exec(conn.get(), "INSERT INTO dates VALUES (2, TO_DATE('1999-12-31 23:59:58', 'YYYY-MM-DD HH24:MI:SS'))");
+    ASSERT_EQ(session.fn().Transact(conn.get(), TRANSACT_COMMIT), CLI_SUCCESS);
+    kxtest::Record<CLIConnection> dotted;
+    {
+        kxtest::ScopedEnv format("KYTSQLDATEFORMAT", "DD.MM.YYYY HH24:MI");
+        dotted = session.open_named(4, "beta", file);
+    }
+    const struct {
+        CLIConnection *conn;
+        const char *first;
+        const char *second;
+    } cases[] = {
+        {conn.get(), "2024-03-05 14:07:09", "1999-12-31 23:59:58"},
+        {dotted.get(), "05.03.2024 14:07", "31.12.1999 23:59"},
+    };
+    for (const auto &c : cases) {
+        for (int32_t arraysize : {0, 2}) {
+            SCOPED_TRACE(std::string(c.first) + (arraysize == 0 ? ", single rows" : ", arrays"));
+            auto stmt = kxtest::open_query(session.fn(), c.conn, "SELECT d FROM dates ORDER BY k", arraysize);
+            ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+            EXPECT_EQ(stmt->coltbl[0].buflen, 19);
+            EXPECT_EQ(value_at(stmt->coltbl[0], 0), c.first);
+            if (arraysize == 0) {
+                ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
+            }
+            EXPECT_EQ(value_at(stmt->coltbl[0], arraysize == 0 ? 0 : 1), c.second);
+            drop(stmt.get());
+        }
+    }
+    session.fn().Disconnect(dotted.get());
+}
+
+// The rows before the failure arrive; the report keeps the host's SQLSTATE
+// until ORASetErrorInfo maps the number.
+TEST_F(Fetch, FetchFailingPartWayDeliversItsRows) {
+    start(25);
+    const char *text = "ORA-01114: IO error writing block to file";
+    for (int32_t arraysize : {0, 10}) {
+        SCOPED_TRACE(arraysize == 0 ? "single rows" : "arrays");
+        auto stmt = open("SELECT id, name, note FROM t ORDER BY id", arraysize);
+        int32_t counter = -1;
+        stmt->rowsptr = &counter;
+        std::strcpy(stmt->errinfo.sqlstate, "keep!");
+        if (arraysize == 0) {
+            ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
+            sqlrt_fail_fetch_after(0, -1114, text);
+        } else {
+            sqlrt_fail_fetch_after(3, -1114, text);
+        }
+        EXPECT_EQ(session.fn().Fetch(stmt.get()), CLI_ERROR);
+        EXPECT_EQ(stmt->errinfo.nativeerr, -1114);
+        EXPECT_STREQ(stmt->errinfo.message, text);
+        EXPECT_STREQ(stmt->errinfo.sqlstate, "keep!");
+        EXPECT_EQ(stmt->fetchactive, 1);
+        if (arraysize == 0) {
+            expect_numbered(*stmt, 0, 1);  // no delivery
+            EXPECT_EQ(counter, -1);
+        } else {
+            EXPECT_EQ(stmt->rowsdone, 3);
+            EXPECT_EQ(counter, 3);
+            for (int id = 1; id <= 3; ++id) expect_numbered(*stmt, id - 1, id);
+        }
+        drop(stmt.get());
+    }
+}
+
+// One record executed again without a close, then prepared again with more
+// columns: the fetch never uses areas of the earlier description.
+TEST_F(Fetch, QueryExecutedAgainWithAWiderSelectList) {
+    start(25);
+    for (int32_t arraysize : {0, 4}) {
+        SCOPED_TRACE(arraysize == 0 ? "single rows" : "arrays");
+        const int32_t batch = arraysize == 0 ? 1 : arraysize;
+        auto stmt = open("SELECT id FROM t ORDER BY id", arraysize);
+        ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
+        ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
+        EXPECT_EQ(value_at(stmt->coltbl[0], 0), std::to_string(batch + 1));
+
+        ASSERT_EQ(session.fn().Execute(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+        EXPECT_EQ(stmt->rowsdone, arraysize == 0 ? 0 : 2 * batch);  // the host resets it
+        stmt->rowsdone = 0;
+        ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
+        EXPECT_EQ(value_at(stmt->coltbl[0], 0), "1");
+
+        std::strcpy(stmt->sqltext, "SELECT id, name, note FROM t ORDER BY id");
+        ASSERT_EQ(session.fn().Prepare(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+        ASSERT_EQ(session.fn().Execute(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+        ASSERT_EQ(stmt->colcnt, 3);
+        stmt->rowsdone = 0;
+        int id = 1;
+        for (;;) {
+            const int32_t before = stmt->rowsdone;
+            const int32_t rc = session.fn().Fetch(stmt.get());
+            ASSERT_NE(rc, CLI_ERROR) << stmt->errinfo.message;
+            const int32_t rows = arraysize == 0 ? (rc == CLI_SUCCESS ? 1 : 0) : stmt->rowsdone - before;
+            for (int32_t r = 0; r < rows; ++r) expect_numbered(*stmt, r, id++);
+            if (rc == CLI_NO_DATA) break;
+        }
+        EXPECT_EQ(id, 26);
+        drop(stmt.get());
+    }
+}
+
+// Single rows, then arrays of 5, 12 and 3: the cursor goes on, and the
+// driver's buffers grow, zero-filled, with the row count.
+TEST_F(Fetch, SwitchingToArraysAndGrowingTheArraySize) {
+    start(25);
+    auto stmt = open("SELECT id, name, note FROM t ORDER BY id");
+    ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
+    expect_numbered(*stmt, 0, 1);
+    const struct {
+        int32_t arraysize;
+        int32_t result;
+        int first_id;
+        int last_id;
+    } steps[] = {
+        {5, CLI_SUCCESS, 2, 6},
+        {12, CLI_SUCCESS, 7, 18},
+        {3, CLI_SUCCESS, 19, 21},
+        {12, CLI_NO_DATA, 22, 25},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.first_id);
+        stmt->arraysize = s.arraysize;
+        ASSERT_EQ(session.fn().Fetch(stmt.get()), s.result) << stmt->errinfo.message;
+        EXPECT_EQ(stmt->rowsdone, s.last_id);
+        for (int id = s.first_id; id <= s.last_id; ++id) expect_numbered(*stmt, id - s.first_id, id);
+    }
+    // Row 3, added by the first growth, only ever held NULLs (ids 5, 10, 25).
+    const CLIVarInfo &note = stmt->coltbl[2];
+    const char *slot = static_cast<const char *>(note.databuf) + 3 * note.buflen;
+    EXPECT_EQ(std::string(slot, static_cast<size_t>(note.buflen)), std::string(static_cast<size_t>(note.buflen), '\0'));
+    drop(stmt.get());
+}
+
+// Which cursor, connection and runtime context a FETCH uses, by the
+// connection's context number and the statement's slot.
+class FetchRouting : public testing::TestWithParam<kxtest::Variant> {
+protected:
+    kxtest::Session session{GetParam()};
+    kxtest::TempDir dir;
+    std::string file = dir.file("routing.db");
+    kxtest::Record<CLIConnection> named;
+    kxtest::Record<CLIConnection> fallback;  // the default connection
+
+    void SetUp() override {
+        kxtest::seed_numbered_rows(file, 25);
+        named = session.open_named(3, "alpha", file);
+        fallback = session.open_default(file);
+    }
+    void TearDown() override {
+        session.fn().Disconnect(named.get());
+        session.fn().Disconnect(fallback.get());
+    }
+    const void *context_of(int ctxno) {
+        return GetParam().contexts ? session.driver().context_handle(ctxno) : nullptr;
+    }
+};
+
+TEST_P(FetchRouting, FetchNamesTheCursorThatWasOpened) {
+    const struct {
+        const char *name;
+        bool on_default;
+        int32_t ctxno;
+        int16_t usedefault;
+        int32_t arraysize;
+        int runs_on;
+    } cases[] = {
+        {"context 3", false, 3, 0, 0, 3},
+        {"context 3, arrays of 20", false, 3, 0, 20, 3},
+        {"usedefault 2", false, 3, 2, 0, 3},
+        {"usedefault -1", false, 3, -1, 4, 3},
+        {"usedefault 1 over ctxno 3", true, 3, 1, 0, 99},
+        {"ctxno 99 with usedefault 0", true, 99, 0, 20, 99},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CLIConnection *conn = c.on_default ? fallback.get() : named.get();
+        const int32_t ctxno = conn->ctxno;
+        const int16_t usedefault = conn->usedefault;
+        conn->ctxno = c.ctxno;
+        conn->usedefault = c.usedefault;
+        sqlrt_journal_clear();
+        auto stmt = kxtest::open_query(session.fn(), conn, "SELECT id, name FROM t ORDER BY id", c.arraysize, 5);
+        const auto opens = kxtest::journal_of(SQLRT_OPEN);
+        ASSERT_EQ(opens.size(), 1u);
+        sqlrt_journal_clear();
+
+        EXPECT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+        const auto fetches = kxtest::journal();
+        ASSERT_EQ(fetches.size(), 1u);
+        EXPECT_EQ(fetches[0].kind, SQLRT_FETCH);
+        EXPECT_EQ(fetches[0].stmtid, opens[0].stmtid);
+        EXPECT_EQ(fetches[0].ctx, context_of(c.runs_on));
+        EXPECT_EQ(kxtest::at_name(fetches[0]), c.runs_on == 99 ? "<none>" : "alpha");
+        EXPECT_EQ(fetches[0].iters, c.arraysize == 0 ? 1 : c.arraysize);
+        EXPECT_EQ(fetches[0].desc_n, 2);
+        EXPECT_EQ(value_at(stmt->coltbl[0], 0), "1");
+
+        EXPECT_EQ(session.fn().FreeStmt(stmt.get(), FREE_DROP), CLI_SUCCESS);
+        conn->ctxno = ctxno;
+        conn->usedefault = usedefault;
+    }
+}
+
+// A context number or slot out of range issues no FETCH and succeeds: single
+// rows are delivered again from the buffers, arrays add no row; the cursor
+// goes on where it was once the selectors are back.
+TEST_P(FetchRouting, SelectorsOutOfRangeFetchNothing) {
+    const struct {
+        const char *name;
+        int32_t ctxno;
+        uint16_t slot;
+        int32_t arraysize;
+    } cases[] = {
+        {"ctxno 16, arrays", 16, 5, 4},
+        {"ctxno -1, single rows", -1, 5, 0},
+        {"slot 16, single rows", 3, 16, 0},
+        {"slot 65535, arrays", 3, 65535, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stmt = kxtest::open_query(session.fn(), named.get(), "SELECT id, name FROM t ORDER BY id", c.arraysize, 5);
+        int32_t counter = -1;
+        stmt->rowsptr = &counter;
+        ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
+        const int32_t rows = c.arraysize == 0 ? 1 : c.arraysize;
+        stmt->coltbl[1].lenbuf[0] = 99;
+
+        named->ctxno = c.ctxno;
+        stmt->stmtno = c.slot;
+        sqlrt_journal_clear();
+        EXPECT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
+        EXPECT_TRUE(kxtest::journal().empty());
+        EXPECT_EQ(stmt->fetchactive, 1);
+        if (c.arraysize == 0) {
+            EXPECT_EQ(value_at(stmt->coltbl[1], 0), "name1");  // lengths written anew
+        } else {
+            EXPECT_EQ(stmt->rowsdone, rows);
+            EXPECT_EQ(counter, rows);
+            EXPECT_EQ(stmt->coltbl[1].lenbuf[0], 99);
+            EXPECT_EQ(stmt->coltbl[1].xferbuf, nullptr);
+            EXPECT_EQ(stmt->coltbl[1].indbuf, nullptr);
+        }
+
+        named->ctxno = 3;
+        stmt->stmtno = 5;
+        ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+        EXPECT_EQ(value_at(stmt->coltbl[0], 0), std::to_string(rows + 1));
+        EXPECT_EQ(session.fn().FreeStmt(stmt.get(), FREE_DROP), CLI_SUCCESS);
+    }
+}
+
+// A name of 64 characters is passed whole; one of 65 cannot be and refuses
+// the FETCH, but only where an AT clause is issued.
+TEST_P(FetchRouting, ConnectionNameLongerThan64IsRefusedWhereItIsUsed) {
+    const std::string name64(64, 'b');
+    const std::string name65(65, 'b');
+    auto conn = session.open_named(5, name64, file);
+    auto stmt = kxtest::open_query(session.fn(), conn.get(), "SELECT id, name FROM t ORDER BY id");
+    sqlrt_journal_clear();
+    ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+    EXPECT_EQ(kxtest::at_name(kxtest::journal_of(SQLRT_FETCH).at(0)), name64);
+
+    std::strcpy(conn->dbname, name65.c_str());
+    sqlrt_journal_clear();
+    EXPECT_EQ(session.fn().Fetch(stmt.get()), CLI_ERROR);
+    EXPECT_STREQ(stmt->errinfo.sqlstate, "S1009");
+    EXPECT_TRUE(kxtest::names(stmt->errinfo, "Connection Name")) << stmt->errinfo.message;
+    EXPECT_TRUE(kxtest::journal().empty());
+    conn->ctxno = 16;  // no AT clause issued: nothing to refuse
+    EXPECT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
+
+    conn->ctxno = 5;
+    std::strcpy(conn->dbname, name64.c_str());
+    ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+    EXPECT_EQ(value_at(stmt->coltbl[0], 0), "2");
+    EXPECT_EQ(session.fn().FreeStmt(stmt.get(), FREE_DROP), CLI_SUCCESS);
+    session.fn().Disconnect(conn.get());
+
+    std::strcpy(fallback->dbname, std::string(100, 'x').c_str());
+    auto on_default = kxtest::open_query(session.fn(), fallback.get(), "SELECT id, name FROM t ORDER BY id");
+    EXPECT_EQ(session.fn().Fetch(on_default.get()), CLI_SUCCESS) << on_default->errinfo.message;
+    EXPECT_EQ(session.fn().FreeStmt(on_default.get(), FREE_DROP), CLI_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, FetchRouting, testing::ValuesIn(kxtest::variants()), kxtest::variant_name);
+
+}  // namespace

@@ -1,0 +1,113 @@
+// sqlald and sqlclu, sqlglm, and what every statement writes into its sqlca.
+#include <thread>
+
+#include "runtime_calls.h"
+
+namespace {
+
+TEST(Descriptor, SqlaldMakesAZeroedDescriptorWithNameBuffers) {
+    const int32_t live = sqlrt_live_descriptors();
+    SQLDA *d = sqlald(256, 80, 30);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(sqlrt_live_descriptors(), live + 1);
+    EXPECT_EQ(d->N, 256);
+    EXPECT_EQ(d->F, 0);
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_EQ(d->M[i], 80);
+        EXPECT_EQ(d->Y[i], 30);
+        EXPECT_EQ(d->V[i], nullptr);
+        EXPECT_EQ(d->L[i], 0);
+        EXPECT_EQ(d->T[i], 0);
+        EXPECT_EQ(d->I[i], nullptr);
+        EXPECT_EQ(d->C[i], 0);
+        // Every buffer is the caller's to fill, whole.
+        std::memset(d->S[i], 'n', 80);
+        std::memset(d->X[i], 'x', 30);
+    }
+    EXPECT_NE(d->S[0], d->S[1]);
+    sqlclu(d);
+    EXPECT_EQ(sqlrt_live_descriptors(), live);
+}
+
+TEST(Descriptor, EdgeCounts) {
+    const int32_t live = sqlrt_live_descriptors();
+    EXPECT_EQ(sqlald(-1, 10, 10), nullptr);
+    EXPECT_EQ(sqlald(1, 40000, 10), nullptr);  // sizes must fit M and Y
+    SQLDA *empty = sqlald(0, 0, 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->N, 0);
+    sqlclu(empty);
+    sqlclu(nullptr);
+    EXPECT_EQ(sqlrt_live_descriptors(), live);
+}
+
+TEST(Sqlglm, CopiesAtMostTheBufferSize) {
+    rt::Context ctx;
+    rt::Conn conn = ctx.conn();
+    ASSERT_EQ(conn.commit().sqlcode, -1012);
+    char buf[512];
+    size_t size = sizeof buf, len = 0;
+    sqlglm(buf, &size, &len);
+    const std::string whole(buf, len);
+    EXPECT_EQ(whole.rfind("ORA-01012: not logged on", 0), 0u) << whole;
+
+    std::memset(buf, '#', sizeof buf);
+    size = 9;
+    sqlglm(buf, &size, &len);
+    EXPECT_EQ(len, 9u);
+    EXPECT_EQ(std::string(buf, 10), "ORA-01012#");
+    size = 0;
+    sqlglm(buf, &size, &len);
+    EXPECT_EQ(len, 0u);
+}
+
+TEST(Sqlglm, TextIsPerThread) {
+    rt::Context ctx;
+    ASSERT_EQ(ctx.conn().commit().sqlcode, -1012);
+    std::string other;
+    std::thread([&] {
+        rt::Context mine;
+        rt::Conn conn = mine.conn();
+        ASSERT_EQ(conn.connect(":memory:").sqlcode, 0);
+        EXPECT_EQ(conn.exec_immediate("SELECT * FROM missing").sqlcode, -942);
+        char buf[64];
+        size_t size = sizeof buf, len = 0;
+        sqlglm(buf, &size, &len);
+        other.assign(buf, len);
+    }).join();
+    EXPECT_EQ(other.rfind("ORA-00942", 0), 0u) << other;
+    char buf[64];
+    size_t size = sizeof buf, len = 0;
+    sqlglm(buf, &size, &len);
+    EXPECT_EQ(std::string(buf, len).rfind("ORA-01012", 0), 0u);
+}
+
+TEST(Sqlca, EveryStatementWritesCodeRowsAndMessage) {
+    rt::Context ctx;
+    rt::Conn conn = ctx.conn();
+    ASSERT_EQ(conn.connect(":memory:").sqlcode, 0);
+    struct sqlca ca;
+    std::memset(&ca, 0x55, sizeof ca);
+    rt::Varchar text("SELECT 1 FROM dual");
+    sqlrt_hostvar var = text.hostvar();
+    sqlrt_stmt stmt = rt::statement(SQLRT_EXECUTE_IMMEDIATE);
+    stmt.hostvars = &var;
+    stmt.nhostvars = 1;
+    stmt.sqlca = &ca;
+
+    const std::string long_text = "ORA-01555: " + std::string(100, 'x');
+    sqlrt_fail_next(0, -1555, long_text.c_str());
+    sqlcxt(ctx.ctxp(), &stmt);
+    EXPECT_EQ(ca.sqlcode, -1555);
+    EXPECT_EQ(ca.sqlerrd[2], 0);
+    EXPECT_EQ(ca.sqlerrm.sqlerrml, 70);
+    EXPECT_EQ(std::string(ca.sqlerrm.sqlerrmc, 70), long_text.substr(0, 70));
+
+    std::memset(&ca, 0x55, sizeof ca);
+    sqlcxt(ctx.ctxp(), &stmt);
+    EXPECT_EQ(ca.sqlcode, 0);
+    EXPECT_EQ(ca.sqlerrd[2], 0);
+    EXPECT_EQ(ca.sqlerrm.sqlerrml, 0);
+}
+
+}  // namespace
