@@ -199,6 +199,37 @@ void BM_EngineStepLoop(benchmark::State &state) {
 }
 BENCHMARK(BM_EngineStepLoop)->Unit(benchmark::kMillisecond);
 
+// The same loop reading each value in its stored type, without text conversion.
+void BM_EngineStepLoopNative(benchmark::State &state) {
+    create_data();
+    sqlite3 *db = nullptr;
+    sqlite3_open(database_path().c_str(), &db);
+    int64_t rows = 0;
+    std::vector<char> buffer(kArraySize * 64);
+    for (auto _ : state) {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, kQuery, -1, &stmt, nullptr);
+        int row = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            char *slot = &buffer[static_cast<size_t>(row % kArraySize) * 64];
+            const int64_t id = sqlite3_column_int64(stmt, 0);
+            std::memcpy(slot, &id, sizeof id);
+            const unsigned char *text = sqlite3_column_text(stmt, 1);
+            const int n = sqlite3_column_bytes(stmt, 1);
+            if (text) std::memcpy(slot + 8, text, static_cast<size_t>(n < 30 ? n : 30));
+            const double amount = sqlite3_column_double(stmt, 2);
+            std::memcpy(slot + 40, &amount, sizeof amount);
+            ++row;
+        }
+        rows += row;
+        benchmark::DoNotOptimize(buffer.data());
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    state.SetItemsProcessed(rows);
+}
+BENCHMARK(BM_EngineStepLoopNative)->Unit(benchmark::kMillisecond);
+
 void BM_DriverArrayInsert(benchmark::State &state) {
     create_data();
     DriverSession session;
