@@ -82,34 +82,34 @@ void prepare(Route &route, uint16_t slot, sqlrt_hostvar text, struct sqlca &stat
     s.run(route.ctxp);
 }
 
-void execute(Route &route, uint16_t slot, int32_t iterations, SQLDA *binds, struct sqlca &status) {
-    Statement s(SQLRT_EXECUTE, status);
+namespace {
+
+// A statement operation with a descriptor: EXECUTE, OPEN, DESCRIBE, FETCH.
+void run_with_descriptor(sqlrt_kind kind, Route &route, uint16_t slot, int32_t iterations, SQLDA *descriptor,
+                         struct sqlca &status) {
+    Statement s(kind, status);
     s.on(route).identity(route, slot);
     s.data.iters = iterations;
-    s.data.desc = binds;
+    s.data.desc = descriptor;
     s.run(route.ctxp);
+}
+
+}  // namespace
+
+void execute(Route &route, uint16_t slot, int32_t iterations, SQLDA *binds, struct sqlca &status) {
+    run_with_descriptor(SQLRT_EXECUTE, route, slot, iterations, binds, status);
 }
 
 void open_cursor(Route &route, uint16_t slot, SQLDA *binds, struct sqlca &status) {
-    Statement s(SQLRT_OPEN, status);
-    s.on(route).identity(route, slot);
-    s.data.desc = binds;
-    s.run(route.ctxp);
+    run_with_descriptor(SQLRT_OPEN, route, slot, 1, binds, status);
 }
 
 void describe_select_list(Route &route, uint16_t slot, SQLDA *select, struct sqlca &status) {
-    Statement s(SQLRT_DESCRIBE_SELECT, status);
-    s.on(route).identity(route, slot);
-    s.data.desc = select;
-    s.run(route.ctxp);
+    run_with_descriptor(SQLRT_DESCRIBE_SELECT, route, slot, 1, select, status);
 }
 
 void fetch(Route &route, uint16_t slot, int32_t iterations, SQLDA *select, struct sqlca &status) {
-    Statement s(SQLRT_FETCH, status);
-    s.on(route).identity(route, slot);
-    s.data.iters = iterations;
-    s.data.desc = select;
-    s.run(route.ctxp);
+    run_with_descriptor(SQLRT_FETCH, route, slot, iterations, select, status);
 }
 
 void close_cursor(Route &route, uint16_t slot, struct sqlca &status) {

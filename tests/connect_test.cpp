@@ -22,10 +22,6 @@ protected:
 
     void SetUp() override { setenv("SQLRT_DEFAULT_DB", dir.file("default.db").c_str(), 1); }
 
-    // The runtime context a statement of context number `ctxno` must run on.
-    const void *context_of(int ctxno) {
-        return GetParam().contexts ? session.driver().context_handle(ctxno) : nullptr;
-    }
     Record<CLIConnection> connection(int32_t ctxno, const std::string &dbname, bool with_connstr, int16_t connmode) {
         auto conn = kxtest::connection(session.env(), ctxno, dbname, with_connstr ? dir.file(dbname + ".db") : "",
                                        connmode);
@@ -74,7 +70,7 @@ TEST_P(Connect, RoutingTable) {
         const auto connects = journal_of(SQLRT_CONNECT);
         ASSERT_EQ(connects.size(), c.connects ? 1u : 0u);
         if (c.connects) {
-            EXPECT_EQ(connects[0].ctx, context_of(c.runs_on));
+            EXPECT_EQ(connects[0].ctx, session.driver().context_handle(c.runs_on));
             EXPECT_EQ(kxtest::at_name(connects[0]), c.named ? conn->dbname : "<none>");
             EXPECT_EQ(connects[0].has_connstr, c.connstr ? 1 : 0);
             EXPECT_STREQ(connects[0].user, "scott");
@@ -84,7 +80,7 @@ TEST_P(Connect, RoutingTable) {
         ASSERT_EQ(dates.size(), c.date_statement ? 1u : 0u);
         if (c.date_statement) {
             EXPECT_STREQ(dates[0].text, kDefaultDateStatement);
-            EXPECT_EQ(dates[0].ctx, context_of(c.runs_on));
+            EXPECT_EQ(dates[0].ctx, session.driver().context_handle(c.runs_on));
             EXPECT_EQ(kxtest::at_name(dates[0]), c.named ? conn->dbname : "<none>");
         }
         EXPECT_EQ(conn->usedefault, c.usedefault_after);

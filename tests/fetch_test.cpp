@@ -355,9 +355,6 @@ protected:
         session.fn().Disconnect(named.get());
         session.fn().Disconnect(fallback.get());
     }
-    const void *context_of(int ctxno) {
-        return GetParam().contexts ? session.driver().context_handle(ctxno) : nullptr;
-    }
 };
 
 TEST_P(FetchRouting, FetchNamesTheCursorThatWasOpened) {
@@ -394,7 +391,7 @@ TEST_P(FetchRouting, FetchNamesTheCursorThatWasOpened) {
         ASSERT_EQ(fetches.size(), 1u);
         EXPECT_EQ(fetches[0].kind, SQLRT_FETCH);
         EXPECT_EQ(fetches[0].stmtid, opens[0].stmtid);
-        EXPECT_EQ(fetches[0].ctx, context_of(c.runs_on));
+        EXPECT_EQ(fetches[0].ctx, session.driver().context_handle(c.runs_on));
         EXPECT_EQ(kxtest::at_name(fetches[0]), c.runs_on == 99 ? "<none>" : "alpha");
         EXPECT_EQ(fetches[0].iters, c.arraysize == 0 ? 1 : c.arraysize);
         EXPECT_EQ(fetches[0].desc_n, 2);

@@ -73,9 +73,6 @@ bool same_but_errinfo(CLIStatement &expected, const CLIStatement &actual) {
 class FreeClose : public testing::TestWithParam<kxtest::Variant>, public FreeStmtBase {
 protected:
     FreeClose() : FreeStmtBase(GetParam()) {}
-    const void *context_of(int ctxno) {
-        return GetParam().contexts ? session.driver().context_handle(ctxno) : nullptr;
-    }
 };
 
 TEST_P(FreeClose, ClosesOnlyAnOpenCursorOfItsPair) {
@@ -128,7 +125,7 @@ TEST_P(FreeClose, ClosesOnlyAnOpenCursorOfItsPair) {
         if (c.closes_on) {
             EXPECT_EQ(issued[0].kind, SQLRT_CLOSE);
             EXPECT_EQ(issued[0].stmtid, opens[0].stmtid);
-            EXPECT_EQ(issued[0].ctx, context_of(*c.closes_on));
+            EXPECT_EQ(issued[0].ctx, session.driver().context_handle(*c.closes_on));
             EXPECT_EQ(kxtest::at_name(issued[0]), *c.closes_on == 99 ? "<none>" : "alpha");
         }
         EXPECT_EQ(std::memcmp(expected.get(), stmt.get(), sizeof(CLIStatement)), 0);

@@ -1,31 +1,21 @@
-// The decoder of encoded passwords, against an encoder written here from the alphabet.
+// The decoder of encoded passwords, against an encoder of the test support.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "kx_Decode.h"
-#include "kx_keyset.h"
+#include "password_encoder.h"
 
 namespace {
 
-char symbol(unsigned value) { return static_cast<char>(key[value] & 0x7F); }
+using kxtest::encode_password;
 
-// Three bytes to four symbols; a trailing partial group is padded with zero bytes.
-std::string encode(const std::string &plain) {
-    std::string out;
-    for (size_t i = 0; i < plain.size(); i += 3) {
-        unsigned bits = 0;
-        for (size_t k = 0; k < 3; ++k)
-            bits = (bits << 8) | (i + k < plain.size() ? static_cast<unsigned char>(plain[i + k]) : 0u);
-        for (int shift = 18; shift >= 0; shift -= 6) out += symbol((bits >> shift) & 0x3F);
-    }
-    return out;
-}
+char symbol(unsigned value) { return kxtest::password_symbol(value); }
 
 TEST(PasswordDecoder, RoundTrips) {
     for (const std::string &plain : {std::string("tig"), std::string("tiger!"), std::string("secret-password-of-25byte"), std::string(24, 'x')}) {
-        const std::string encoded = encode(plain);
+        const std::string encoded = encode_password(plain);
         const char *decoded = SQLPasswdDecode(encoded.c_str());
         ASSERT_NE(decoded, nullptr) << plain;
         EXPECT_STREQ(decoded, plain.c_str());  // zero padding decodes to NUL bytes
@@ -33,7 +23,7 @@ TEST(PasswordDecoder, RoundTrips) {
 }
 
 TEST(PasswordDecoder, FourSymbolsPerThreeBytes) {
-    const std::string encoded = encode("abcdef");  // 8 symbols
+    const std::string encoded = encode_password("abcdef");  // 8 symbols
     ASSERT_EQ(encoded.size(), 8u);
     const char *decoded = SQLPasswdDecode(encoded.c_str());
     ASSERT_NE(decoded, nullptr);
@@ -41,7 +31,7 @@ TEST(PasswordDecoder, FourSymbolsPerThreeBytes) {
 }
 
 TEST(PasswordDecoder, ShortLastGroupGivesAllOnes) {
-    const std::string encoded = encode("abc") + symbol(5);  // 5 symbols
+    const std::string encoded = encode_password("abc") + symbol(5);  // 5 symbols
     const char *decoded = SQLPasswdDecode(encoded.c_str());
     ASSERT_NE(decoded, nullptr);
     ASSERT_EQ(std::strlen(decoded), 6u);
@@ -50,7 +40,7 @@ TEST(PasswordDecoder, ShortLastGroupGivesAllOnes) {
 }
 
 TEST(PasswordDecoder, EmptyAndUnusableInputsGiveTheEmptyString) {
-    const char *decoded = SQLPasswdDecode(encode("abcdef").c_str());
+    const char *decoded = SQLPasswdDecode(encode_password("abcdef").c_str());
     ASSERT_NE(decoded, nullptr);
 
     EXPECT_STREQ(SQLPasswdDecode(nullptr), "");
@@ -65,7 +55,7 @@ TEST(PasswordDecoder, EmptyAndUnusableInputsGiveTheEmptyString) {
 }
 
 TEST(PasswordDecoder, ByteOutsideTheAlphabetGivesNull) {
-    const std::string good = encode("abcdef");
+    const std::string good = encode_password("abcdef");
     for (const char bad : {'\x01', '\x7F', '\x80', '\xC1', '\xFF', '-', ' '}) {
         for (size_t position : {size_t{0}, size_t{3}, good.size() - 1}) {
             std::string text = good;

@@ -19,9 +19,6 @@ protected:
 
     // Rows committed to the file, as another connection sees them.
     std::string committed() { return sqlite_column(file, "SELECT count(*) FROM t").at(0); }
-    const void *context_of(int ctxno) {
-        return GetParam().contexts ? session.driver().context_handle(ctxno) : nullptr;
-    }
 };
 
 TEST_P(Transactions, CommitMakesWorkVisibleAndRollbackUndoesIt) {
@@ -34,7 +31,7 @@ TEST_P(Transactions, CommitMakesWorkVisibleAndRollbackUndoesIt) {
     const auto commits = journal_of(SQLRT_COMMIT);
     ASSERT_EQ(commits.size(), 1u);
     EXPECT_EQ(kxtest::at_name(commits[0]), "bank");
-    EXPECT_EQ(commits[0].ctx, context_of(3));
+    EXPECT_EQ(commits[0].ctx, session.driver().context_handle(3));
 
     session.exec(conn.get(), "INSERT INTO t VALUES (2)");
     ASSERT_EQ(session.fn().Transact(conn.get(), TRANSACT_ROLLBACK), CLI_SUCCESS);
@@ -53,7 +50,7 @@ TEST_P(Transactions, DisconnectCommits) {
     const auto releases = journal_of(SQLRT_COMMIT_RELEASE);
     ASSERT_EQ(releases.size(), 1u);
     EXPECT_EQ(kxtest::at_name(releases[0]), "bank");
-    EXPECT_EQ(releases[0].ctx, context_of(4));
+    EXPECT_EQ(releases[0].ctx, session.driver().context_handle(4));
     // The session is gone.
     EXPECT_EQ(session.fn().Transact(conn.get(), TRANSACT_COMMIT), CLI_ERROR);
     EXPECT_EQ(conn->errinfo.nativeerr, -1012);
@@ -70,7 +67,7 @@ TEST_P(Transactions, DefaultConnectionCarriesNoName) {
     const auto commits = journal_of(SQLRT_COMMIT);
     ASSERT_EQ(commits.size(), 1u);
     EXPECT_EQ(commits[0].has_at, 0);
-    EXPECT_EQ(commits[0].ctx, context_of(99));
+    EXPECT_EQ(commits[0].ctx, session.driver().context_handle(99));
     EXPECT_EQ(committed(), "1");
     EXPECT_EQ(session.fn().Disconnect(conn.get()), CLI_SUCCESS);
     EXPECT_EQ(journal_of(SQLRT_COMMIT_RELEASE).at(0).has_at, 0);
@@ -87,7 +84,7 @@ TEST_P(Transactions, OutOfRangeContextUsesTheNamedFormOnTheDefaultContext) {
     ASSERT_EQ(entries.size(), 2u);
     for (const auto &entry : entries) {
         EXPECT_EQ(kxtest::at_name(entry), "nowhere");
-        EXPECT_EQ(entry.ctx, context_of(99));
+        EXPECT_EQ(entry.ctx, session.driver().context_handle(99));
     }
 }
 

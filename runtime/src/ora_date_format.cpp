@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ora_date.h"
+#include "ora_bounded_writer.h"
 #include "ora_date_model.h"
 
 namespace sqlrt {
@@ -95,19 +96,8 @@ Case case_as_written(std::string_view written) {
     return Case::Upper;
 }
 
-// Bounded writer: counts every byte, stores those that fit.
-struct Writer {
-    char *out;
-    size_t cap;
-    size_t len = 0;
-
-    void put(char c) {
-        if (len < cap) out[len] = c;
-        ++len;
-    }
-    void put(std::string_view s) {
-        for (char c : s) put(c);
-    }
+// The bounded writer, with the date elements' numbers and names.
+struct Writer : BoundedWriter {
     void number(int64_t v, int width, bool fill) {
         char digits[24];
         int n = 0;
@@ -201,7 +191,7 @@ std::optional<DateFormat> DateFormat::parse(std::string_view model) {
 }
 
 size_t DateFormat::format(const OraDate &d, char *out, size_t cap) const {
-    Writer w{out, cap};
+    Writer w{{out, cap}};
     for (const Element &e : elements_) {
         switch (e.kind) {
         case Kind::Separator:

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ora_bounded_writer.h"
+
 namespace sqlrt {
 namespace {
 
@@ -18,21 +20,7 @@ constexpr int kSignificantDigits = 15;
 // Beyond this many characters a number is written with an exponent.
 constexpr size_t kMaxPlainLength = 40;
 
-struct Writer {
-    char *out;
-    size_t cap;
-    size_t len = 0;
-    void put(char c) {
-        if (len < cap) out[len] = c;
-        ++len;
-    }
-    void put(const char *s, size_t n) {
-        for (size_t i = 0; i < n; ++i) put(s[i]);
-    }
-    void repeat(char c, size_t n) {
-        for (size_t i = 0; i < n; ++i) put(c);
-    }
-};
+using Writer = BoundedWriter;
 
 // |v| (finite, not zero) as up to 15 significant digits without trailing
 // zeros, and the decimal exponent of the first digit: v = d.ddd x 10^exponent.

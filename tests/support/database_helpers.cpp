@@ -1,7 +1,6 @@
 #include <sqlite3.h>
 
 #include "driver_fixture.h"
-#include "kx_keyset.h"
 
 namespace kxtest {
 
@@ -35,17 +34,6 @@ std::vector<std::string> sqlite_column(const std::string &file, const std::strin
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return values;
-}
-
-std::string encode_password(const std::string &plain) {
-    std::string out;
-    for (size_t i = 0; i < plain.size(); i += 3) {
-        unsigned bits = 0;
-        for (size_t k = 0; k < 3; ++k)
-            bits = (bits << 8) | (i + k < plain.size() ? static_cast<unsigned char>(plain[i + k]) : 0u);
-        for (int shift = 18; shift >= 0; shift -= 6) out += static_cast<char>(key[(bits >> shift) & 0x3F] & 0x7F);
-    }
-    return out;
 }
 
 }  // namespace kxtest

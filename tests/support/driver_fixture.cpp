@@ -139,9 +139,7 @@ int32_t Session::exec(CLIConnection *conn, const std::string &sql, uint16_t slot
     return rows;
 }
 
-namespace {
-
-std::optional<std::string> column_value(const CLIVarInfo &column, int32_t row) {
+std::optional<std::string> value_at(const CLIVarInfo &column, int32_t row) {
     const int32_t length = column.lenbuf[row];
     if (length == CLI_NULL_DATA) return std::nullopt;
     const char *data = static_cast<const char *>(column.databuf) + static_cast<size_t>(row) * column.buflen;
@@ -149,8 +147,6 @@ std::optional<std::string> column_value(const CLIVarInfo &column, int32_t row) {
     while (!value.empty() && value.back() == ' ') value.pop_back();
     return value;
 }
-
-}  // namespace
 
 Session::Rows Session::query(CLIConnection *conn, const std::string &sql, int32_t arraysize, uint16_t slot) {
     Rows rows;
@@ -171,7 +167,7 @@ Session::Rows Session::query(CLIConnection *conn, const std::string &sql, int32_
         const int32_t delivered = arraysize != 0 ? stmt->rowsdone - before : (rc == CLI_SUCCESS ? 1 : 0);
         for (int32_t r = 0; r < delivered; ++r) {
             std::vector<std::optional<std::string>> row;
-            for (int32_t c = 0; c < stmt->colcnt; ++c) row.push_back(column_value(stmt->coltbl[c], r));
+            for (int32_t c = 0; c < stmt->colcnt; ++c) row.push_back(value_at(stmt->coltbl[c], r));
             rows.push_back(std::move(row));
         }
         if (rc == CLI_NO_DATA) break;

@@ -11,6 +11,7 @@
 
 #include "kx_cli.h"
 #include "kx_host.h"
+#include "password_encoder.h"
 #include "sqlrt_test.h"
 
 namespace kxtest {
@@ -92,6 +93,11 @@ std::vector<sqlrt_journal_entry> journal();
 std::vector<sqlrt_journal_entry> journal_of(int32_t kind);
 std::string at_name(const sqlrt_journal_entry &entry);
 
+// Row `row` of a column: lenbuf[row] bytes from the row's slot of databuf,
+// trailing blanks removed (numbers and dates arrive blank-padded); nullopt
+// for CLI_NULL_DATA.
+std::optional<std::string> value_at(const CLIVarInfo &column, int32_t row);
+
 // The host's view after a failure: ORASetErrorInfo, then the block.
 struct Report {
     std::string sqlstate;
@@ -134,8 +140,5 @@ namespace kxtest {
 void seed_database(const std::string &file, const std::string &sql);
 // First column of every row of a query, NULL as "<null>".
 std::vector<std::string> sqlite_column(const std::string &file, const std::string &sql);
-
-// The encoded form of a password, as a producer using the driver's alphabet makes it.
-std::string encode_password(const std::string &plain);
 
 }  // namespace kxtest

@@ -28,18 +28,6 @@ inline std::optional<std::string> numbered_note(int id) {
     return "note-" + std::to_string(id);
 }
 
-// Row `row` of a column: lenbuf[row] bytes from the row's slot of databuf,
-// trailing blanks removed (numbers and dates arrive blank-padded); nullopt
-// for CLI_NULL_DATA.
-inline std::optional<std::string> value_at(const CLIVarInfo &column, int32_t row) {
-    const int32_t length = column.lenbuf[row];
-    if (length == CLI_NULL_DATA) return std::nullopt;
-    const char *data = static_cast<const char *>(column.databuf) + static_cast<size_t>(row) * column.buflen;
-    std::string value(data, static_cast<size_t>(length));
-    while (!value.empty() && value.back() == ' ') value.pop_back();
-    return value;
-}
-
 // Prepares and executes `sql` on a zero-filled statement record; ASSERTs success.
 inline Record<CLIStatement> open_query(CLIDbmsFunctions &fn, CLIConnection *conn, const std::string &sql,
                                        int32_t arraysize = 0, uint16_t slot = 0) {

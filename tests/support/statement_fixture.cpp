@@ -92,7 +92,7 @@ ConnectedSession::~ConnectedSession() {
 }
 
 const void *ConnectedSession::context_of(int ctxno) {
-    return session_.driver().variant().contexts ? session_.driver().context_handle(ctxno) : nullptr;
+    return session_.driver().context_handle(ctxno);
 }
 
 CLIConnection *ConnectedSession::open_named(int32_t ctxno, const std::string &dbname, const std::string &file) {
