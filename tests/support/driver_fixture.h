@@ -25,8 +25,9 @@ const std::vector<Variant> &variants();
 const Variant &context_variant();  // liboradrv.so.8.thread
 const Variant &plain_variant();    // liboradrv.so.7
 
-// gtest parameter names.
+// gtest parameter names, and how gtest prints a variant.
 std::string variant_name(const testing::TestParamInfo<Variant> &info);
+inline void PrintTo(const Variant &variant, std::ostream *out) { *out << variant.name; }
 
 // One loaded driver variant.
 class Driver {
