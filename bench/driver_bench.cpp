@@ -171,8 +171,10 @@ void BM_DriverArrayFetch(benchmark::State &state) {
 }
 BENCHMARK(BM_DriverArrayFetch)->Unit(benchmark::kMillisecond);
 
-// The engine's own loop: step, read each column as text into a row buffer.
-void BM_EngineStepLoop(benchmark::State &state) {
+// The engine's own loop over the query: step, and read each row into a
+// slot of a row buffer with `read_row`.
+template <typename ReadRow>
+void engine_step_loop(benchmark::State &state, ReadRow read_row) {
     create_data();
     sqlite3 *db = nullptr;
     sqlite3_open(database_path().c_str(), &db);
@@ -182,14 +184,7 @@ void BM_EngineStepLoop(benchmark::State &state) {
         sqlite3_stmt *stmt = nullptr;
         sqlite3_prepare_v2(db, kQuery, -1, &stmt, nullptr);
         int row = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int c = 0; c < 3; ++c) {
-                const unsigned char *text = sqlite3_column_text(stmt, c);
-                const int n = sqlite3_column_bytes(stmt, c);
-                if (text) std::memcpy(&buffer[static_cast<size_t>(row % kArraySize) * 64 + c * 20], text, static_cast<size_t>(n < 20 ? n : 20));
-            }
-            ++row;
-        }
+        while (sqlite3_step(stmt) == SQLITE_ROW) read_row(stmt, &buffer[static_cast<size_t>(row++ % kArraySize) * 64]);
         rows += row;
         benchmark::DoNotOptimize(buffer.data());
         sqlite3_finalize(stmt);
@@ -197,36 +192,30 @@ void BM_EngineStepLoop(benchmark::State &state) {
     sqlite3_close(db);
     state.SetItemsProcessed(rows);
 }
+
+void copy_text(sqlite3_stmt *stmt, int column, char *slot, size_t room) {
+    const unsigned char *text = sqlite3_column_text(stmt, column);
+    const auto n = static_cast<size_t>(sqlite3_column_bytes(stmt, column));
+    if (text) std::memcpy(slot, text, n < room ? n : room);
+}
+
+// Every value read as text, as the driver's buffers hold them.
+void BM_EngineStepLoop(benchmark::State &state) {
+    engine_step_loop(state, [](sqlite3_stmt *stmt, char *slot) {
+        for (int c = 0; c < 3; ++c) copy_text(stmt, c, slot + c * 20, 20);
+    });
+}
 BENCHMARK(BM_EngineStepLoop)->Unit(benchmark::kMillisecond);
 
-// The same loop reading each value in its stored type, without text conversion.
+// Every value read in its stored type, without text conversion.
 void BM_EngineStepLoopNative(benchmark::State &state) {
-    create_data();
-    sqlite3 *db = nullptr;
-    sqlite3_open(database_path().c_str(), &db);
-    int64_t rows = 0;
-    std::vector<char> buffer(kArraySize * 64);
-    for (auto _ : state) {
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, kQuery, -1, &stmt, nullptr);
-        int row = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            char *slot = &buffer[static_cast<size_t>(row % kArraySize) * 64];
-            const int64_t id = sqlite3_column_int64(stmt, 0);
-            std::memcpy(slot, &id, sizeof id);
-            const unsigned char *text = sqlite3_column_text(stmt, 1);
-            const int n = sqlite3_column_bytes(stmt, 1);
-            if (text) std::memcpy(slot + 8, text, static_cast<size_t>(n < 30 ? n : 30));
-            const double amount = sqlite3_column_double(stmt, 2);
-            std::memcpy(slot + 40, &amount, sizeof amount);
-            ++row;
-        }
-        rows += row;
-        benchmark::DoNotOptimize(buffer.data());
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    state.SetItemsProcessed(rows);
+    engine_step_loop(state, [](sqlite3_stmt *stmt, char *slot) {
+        const int64_t id = sqlite3_column_int64(stmt, 0);
+        std::memcpy(slot, &id, sizeof id);
+        copy_text(stmt, 1, slot + 8, 30);
+        const double amount = sqlite3_column_double(stmt, 2);
+        std::memcpy(slot + 40, &amount, sizeof amount);
+    });
 }
 BENCHMARK(BM_EngineStepLoopNative)->Unit(benchmark::kMillisecond);
 
