@@ -376,10 +376,7 @@ TEST_P(FetchRouting, FetchNamesTheCursorThatWasOpened) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         CLIConnection *conn = c.on_default ? fallback.get() : named.get();
-        const int32_t ctxno = conn->ctxno;
-        const int16_t usedefault = conn->usedefault;
-        conn->ctxno = c.ctxno;
-        conn->usedefault = c.usedefault;
+        kxtest::ScopedRouting routing(*conn, c.ctxno, c.usedefault);
         sqlrt_journal_clear();
         auto stmt = kxtest::open_query(session.fn(), conn, "SELECT id, name FROM t ORDER BY id", c.arraysize, 5);
         const auto opens = kxtest::journal_of(SQLRT_OPEN);
@@ -398,8 +395,6 @@ TEST_P(FetchRouting, FetchNamesTheCursorThatWasOpened) {
         EXPECT_EQ(value_at(stmt->coltbl[0], 0), "1");
 
         EXPECT_EQ(session.fn().FreeStmt(stmt.get(), FREE_DROP), CLI_SUCCESS);
-        conn->ctxno = ctxno;
-        conn->usedefault = usedefault;
     }
 }
 

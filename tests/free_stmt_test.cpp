@@ -102,10 +102,7 @@ TEST_P(FreeClose, ClosesOnlyAnOpenCursorOfItsPair) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         CLIConnection *conn = c.on_default ? fallback.get() : named.get();
-        const int32_t ctxno = conn->ctxno;
-        const int16_t usedefault = conn->usedefault;
-        conn->ctxno = c.ctxno;
-        conn->usedefault = c.usedefault;
+        kxtest::ScopedRouting routing(*conn, c.ctxno, c.usedefault);
         sqlrt_journal_clear();
         auto stmt = fetched(conn, 0, 5);
         const auto opens = journal_of(SQLRT_OPEN);
@@ -146,8 +143,6 @@ TEST_P(FreeClose, ClosesOnlyAnOpenCursorOfItsPair) {
         }
         stmt->curstate = CURSOR_OPEN;
         EXPECT_EQ(fn().FreeStmt(stmt.get(), FREE_DROP), CLI_SUCCESS);
-        conn->ctxno = ctxno;
-        conn->usedefault = usedefault;
     }
 }
 

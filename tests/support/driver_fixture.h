@@ -88,6 +88,27 @@ private:
     std::optional<std::string> old_;
 };
 
+// A connection's routing fields (ctxno, usedefault) for one scope.
+class ScopedRouting {
+public:
+    ScopedRouting(CLIConnection &conn, int32_t ctxno, int16_t usedefault)
+        : conn_(conn), ctxno_(conn.ctxno), usedefault_(conn.usedefault) {
+        conn.ctxno = ctxno;
+        conn.usedefault = usedefault;
+    }
+    ~ScopedRouting() {
+        conn_.ctxno = ctxno_;
+        conn_.usedefault = usedefault_;
+    }
+    ScopedRouting(const ScopedRouting &) = delete;
+    ScopedRouting &operator=(const ScopedRouting &) = delete;
+
+private:
+    CLIConnection &conn_;
+    int32_t ctxno_;
+    int16_t usedefault_;
+};
+
 // The runtime's journal since the last clear.
 std::vector<sqlrt_journal_entry> journal();
 // Journal entries of one statement kind.
