@@ -104,6 +104,7 @@ constexpr Wording kWordings[] = {
      "integrity constraint violated - parent key not found", Detail::Slot},
     {2292, "integrity constraint (%s) violated - child record found",
      "integrity constraint violated - child record found", Detail::Slot},
+    {3001, "unimplemented feature", nullptr, Detail::Paren},
     {4030, "out of process memory when trying to allocate %s bytes", "out of process memory", Detail::Slot},
     {12154, "TNS:could not resolve the connect identifier specified", nullptr, Detail::Paren},
     {12162, "TNS:net service name is incorrectly specified", nullptr, Detail::None},
