@@ -30,15 +30,33 @@ struct Decimal {
     int exponent = 0;
 };
 
+// Reads "d.ddde+XX" as written by to_chars; false when it holds more than
+// the 15 significant digits a Decimal keeps.
+bool read_scientific(const char *p, const char *end, Decimal *d) {
+    d->count = 0;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p < '0' || *p > '9') continue;
+        if (d->count == kSignificantDigits) return false;
+        d->digits[d->count++] = *p;
+    }
+    d->exponent = 0;
+    if (p < end) std::from_chars(p + 1 + (p[1] == '+'), end, d->exponent);
+    return true;
+}
+
+// The shortest text that reads back as v is, when it has at most 15
+// significant digits, exactly v rounded to 15 digits: v lies within half a
+// unit of its last binary place of that text, far less than half a unit of
+// the 15th decimal place.  Only the other values need the slower rounding.
 Decimal decompose(double v) {
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific,
-                             kSignificantDigits - 1);
+    const double magnitude = std::fabs(v);
     Decimal d;
-    const char *p = buf;
-    for (; p < res.ptr && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9') d.digits[d.count++] = *p;
-    if (p < res.ptr) std::from_chars(p + 1 + (p[1] == '+'), res.ptr, d.exponent);
+    auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+    if (!read_scientific(buf, res.ptr, &d)) {
+        res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, kSignificantDigits - 1);
+        read_scientific(buf, res.ptr, &d);
+    }
     while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
     return d;
 }
