@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "rt_checkpoint.h"
 #include "rt_statements.h"
 #include "rt_varchar.h"
 
@@ -85,6 +86,7 @@ OraError open_session(const std::string &path, std::string_view user, std::strin
     if (sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(raw, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr) != SQLITE_OK)
         return cannot_open(raw, path);
+    watch_write_ahead_log(raw);
 
     auto session = std::make_unique<Session>(db.release());
     if (OraError error = register_oracle_functions(session->db(), &session->settings)) return error;
