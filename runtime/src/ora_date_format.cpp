@@ -1,6 +1,7 @@
 // Date format models: parsing a model and writing dates with it.
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "ora_date.h"
 #include "ora_bounded_writer.h"
@@ -131,6 +132,31 @@ struct Writer : BoundedWriter {
     }
 };
 
+// The picture of a model made of YYYY, MM, DD, HH24, MI and SS, each at
+// most once and padded, and punctuation; empty for any other model.
+std::string picture_of(const std::vector<DateFormat::Element> &elements) {
+    std::string picture;
+    for (const DateFormat::Element &e : elements) {
+        char letter = 0;
+        switch (e.kind) {
+        case Kind::Separator: picture += e.text; continue;
+        case Kind::Year4: letter = 'Y'; break;
+        case Kind::Month: letter = 'M'; break;
+        case Kind::Day: letter = 'D'; break;
+        case Kind::Hour24: letter = 'H'; break;
+        case Kind::Minute: letter = 'I'; break;
+        case Kind::Second: letter = 'S'; break;
+        default: return {};
+        }
+        if (!e.fill || picture.find(letter) != std::string::npos) return {};
+        picture.append(static_cast<size_t>(numeric_width(e.kind)), letter);
+    }
+    // Without a year, month and day, reading would ask the clock.
+    for (char needed : {'Y', 'M', 'D'})
+        if (picture.find(needed) == std::string::npos) return {};
+    return picture;
+}
+
 }  // namespace
 
 DateFormat::DateFormat(Unparsed) {}
@@ -187,10 +213,36 @@ std::optional<DateFormat> DateFormat::parse(std::string_view model) {
     }
     if (elements.empty()) return std::nullopt;
     result.model_.assign(model);
+    result.picture_ = picture_of(elements);
     return result;
 }
 
+size_t DateFormat::format_fixed(const OraDate &d, char *out, size_t cap) const {
+    char text[64];
+    const size_t n = picture_.size();
+    if (n > sizeof text) return 0;
+    // Digits from the right: each run of a letter is one field.
+    int year = d.year, month = d.month, day = d.day, hour = d.hour, minute = d.minute, second = d.second;
+    for (size_t i = n; i-- > 0;) {
+        int *field = nullptr;
+        switch (picture_[i]) {
+        case 'Y': field = &year; break;
+        case 'M': field = &month; break;
+        case 'D': field = &day; break;
+        case 'H': field = &hour; break;
+        case 'I': field = &minute; break;
+        case 'S': field = &second; break;
+        default: text[i] = picture_[i]; continue;
+        }
+        text[i] = static_cast<char>('0' + *field % 10);
+        *field /= 10;
+    }
+    std::memcpy(out, text, n < cap ? n : cap);
+    return n;
+}
+
 size_t DateFormat::format(const OraDate &d, char *out, size_t cap) const {
+    if (!picture_.empty() && picture_.size() <= 64) return format_fixed(d, out, cap);
     Writer w{{out, cap}};
     for (const Element &e : elements_) {
         switch (e.kind) {

@@ -273,10 +273,43 @@ private:
 
 }  // namespace
 
+bool DateFormat::read_fixed(std::string_view text, OraDate *out) const {
+    size_t b = 0, e = text.size();
+    while (b < e && is_blank(text[b])) ++b;
+    while (e > b && is_blank(text[e - 1])) --e;
+    if (e - b != picture_.size()) return false;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    for (size_t i = 0; i < picture_.size(); ++i) {
+        const char c = text[b + i];
+        int *field = nullptr;
+        switch (picture_[i]) {
+        case 'Y': field = &year; break;
+        case 'M': field = &month; break;
+        case 'D': field = &day; break;
+        case 'H': field = &hour; break;
+        case 'I': field = &minute; break;
+        case 'S': field = &second; break;
+        default:
+            if (c != picture_[i]) return false;
+            continue;
+        }
+        if (!is_digit(c)) return false;
+        *field = *field * 10 + (c - '0');
+    }
+    const OraDate d{year, month, day, hour, minute, second};
+    if (!date_is_valid(d)) return false;
+    *out = d;
+    return true;
+}
+
 int32_t DateFormat::read(std::string_view text, const OraDate &today, OraDate *out) const {
+    if (!picture_.empty() && read_fixed(text, out)) return 0;
     return Reader(text, &today).read(elements_, out);
 }
 
-int32_t DateFormat::read(std::string_view text, OraDate *out) const { return Reader(text, nullptr).read(elements_, out); }
+int32_t DateFormat::read(std::string_view text, OraDate *out) const {
+    if (!picture_.empty() && read_fixed(text, out)) return 0;
+    return Reader(text, nullptr).read(elements_, out);
+}
 
 }  // namespace sqlrt
