@@ -12,7 +12,6 @@
 // the engine with the runtime's settings (write-ahead log, synchronous
 // FULL) on the same declared types, without rules.
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -193,29 +192,28 @@ long peak_kb() {
     return -1;
 }
 
-// In a process of its own, so that the peak is the fetch's alone.
-long fetch_peak_kb(const std::string &file, int64_t rows, int array) {
-    std::fflush(nullptr);
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) bench::fail("pipe");
-    const pid_t child = fork();
-    if (child < 0) bench::fail("fork");
-    if (child == 0) {
-        close(pipe_fds[0]);
-        long peak = -1;
-        {
-            DriverSession driver(KX_DRIVER_8T, file);
-            if (driver.fetch(array, " WHERE id < " + std::to_string(rows)) == rows) peak = peak_kb();
-        }
-        const ssize_t written = write(pipe_fds[1], &peak, sizeof peak);
-        _exit(written == sizeof peak ? 0 : 1);
-    }
-    close(pipe_fds[1]);
+// The child's part: fetch, then report the peak on standard output.
+int fetch_child(const std::string &file, int64_t rows, int array) {
     long peak = -1;
-    if (read(pipe_fds[0], &peak, sizeof peak) != sizeof peak) peak = -1;
-    close(pipe_fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+    {
+        DriverSession driver(KX_DRIVER_8T, file);
+        if (driver.fetch(array, " WHERE id < " + std::to_string(rows)) == rows) peak = peak_kb();
+    }
+    std::printf("%ld\n", peak);
+    return peak < 0;
+}
+
+// In a fresh process of its own, so that the peak is the fetch's alone.
+long fetch_peak_kb(const std::string &file, int64_t rows, int array) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = self + " --fetch-child " + file + " " + std::to_string(rows) + " " +
+                                std::to_string(array);
+    std::fflush(nullptr);
+    FILE *child = popen(command.c_str(), "r");
+    if (!child) bench::fail("popen");
+    long peak = -1;
+    if (std::fscanf(child, "%ld", &peak) != 1) peak = -1;
+    if (pclose(child) != 0) peak = -1;
     return peak;
 }
 
@@ -246,6 +244,8 @@ int memory(const Options &o) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--fetch-child") == 0)
+        return fetch_child(argv[2], std::atoll(argv[3]), std::atoi(argv[4]));
     const Options o = parse(argc, argv);
     return o.memory ? memory(o) : speed(o);
 }

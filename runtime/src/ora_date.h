@@ -76,10 +76,15 @@ private:
 
     std::string model_;
     std::vector<Element> elements_;
-    // The model as a picture of the text it writes: Y, M, D, H, I, S for
-    // the digits of year, month, day, hour (0-23), minute and second, other
-    // characters as written.  Empty for any model that is not such a picture.
+    // The model as a picture of the text it writes: punctuation as written,
+    // and in its fields the digits of year, month, day, hour (0-23), minute
+    // and second.  Empty for any model that is not such a picture.
+    struct PictureField {
+        uint8_t at, width;
+        uint8_t field;  // 0 year ... 5 second
+    };
     std::string picture_;
+    std::vector<PictureField> picture_fields_;
 };
 
 }  // namespace sqlrt

@@ -132,29 +132,41 @@ struct Writer : BoundedWriter {
     }
 };
 
+// Fields of a picture: year, month, day, hour, minute, second.
+constexpr int kPictureFields = 6;
+
+int picture_field(Kind kind) {
+    switch (kind) {
+    case Kind::Year4: return 0;
+    case Kind::Month: return 1;
+    case Kind::Day: return 2;
+    case Kind::Hour24: return 3;
+    case Kind::Minute: return 4;
+    case Kind::Second: return 5;
+    default: return -1;
+    }
+}
+
 // The picture of a model made of YYYY, MM, DD, HH24, MI and SS, each at
-// most once and padded, and punctuation; empty for any other model.
-std::string picture_of(const std::vector<DateFormat::Element> &elements) {
-    std::string picture;
+// most once and padded, and punctuation; false for any other model.
+template <typename Field>
+bool picture_of(const std::vector<DateFormat::Element> &elements, std::string *picture, std::vector<Field> *fields) {
+    bool seen[kPictureFields] = {};
     for (const DateFormat::Element &e : elements) {
-        char letter = 0;
-        switch (e.kind) {
-        case Kind::Separator: picture += e.text; continue;
-        case Kind::Year4: letter = 'Y'; break;
-        case Kind::Month: letter = 'M'; break;
-        case Kind::Day: letter = 'D'; break;
-        case Kind::Hour24: letter = 'H'; break;
-        case Kind::Minute: letter = 'I'; break;
-        case Kind::Second: letter = 'S'; break;
-        default: return {};
+        if (e.kind == Kind::Separator) {
+            *picture += e.text;
+            continue;
         }
-        if (!e.fill || picture.find(letter) != std::string::npos) return {};
-        picture.append(static_cast<size_t>(numeric_width(e.kind)), letter);
+        const int field = picture_field(e.kind);
+        if (field < 0 || !e.fill || seen[field]) return false;
+        seen[field] = true;
+        const int width = numeric_width(e.kind);
+        fields->push_back({static_cast<uint8_t>(picture->size()), static_cast<uint8_t>(width),
+                           static_cast<uint8_t>(field)});
+        picture->append(static_cast<size_t>(width), '0');
     }
     // Without a year, month and day, reading would ask the clock.
-    for (char needed : {'Y', 'M', 'D'})
-        if (picture.find(needed) == std::string::npos) return {};
-    return picture;
+    return seen[0] && seen[1] && seen[2] && picture->size() <= 64;
 }
 
 }  // namespace
@@ -213,36 +225,31 @@ std::optional<DateFormat> DateFormat::parse(std::string_view model) {
     }
     if (elements.empty()) return std::nullopt;
     result.model_.assign(model);
-    result.picture_ = picture_of(elements);
+    if (!picture_of(elements, &result.picture_, &result.picture_fields_)) {
+        result.picture_.clear();
+        result.picture_fields_.clear();
+    }
     return result;
 }
 
 size_t DateFormat::format_fixed(const OraDate &d, char *out, size_t cap) const {
     char text[64];
     const size_t n = picture_.size();
-    if (n > sizeof text) return 0;
-    // Digits from the right: each run of a letter is one field.
-    int year = d.year, month = d.month, day = d.day, hour = d.hour, minute = d.minute, second = d.second;
-    for (size_t i = n; i-- > 0;) {
-        int *field = nullptr;
-        switch (picture_[i]) {
-        case 'Y': field = &year; break;
-        case 'M': field = &month; break;
-        case 'D': field = &day; break;
-        case 'H': field = &hour; break;
-        case 'I': field = &minute; break;
-        case 'S': field = &second; break;
-        default: text[i] = picture_[i]; continue;
+    std::memcpy(text, picture_.data(), n);
+    const int values[kPictureFields] = {d.year, d.month, d.day, d.hour, d.minute, d.second};
+    for (const PictureField &f : picture_fields_) {
+        int v = values[f.field];
+        for (size_t i = f.at + f.width; i-- > f.at;) {
+            text[i] = static_cast<char>('0' + v % 10);
+            v /= 10;
         }
-        text[i] = static_cast<char>('0' + *field % 10);
-        *field /= 10;
     }
     std::memcpy(out, text, n < cap ? n : cap);
     return n;
 }
 
 size_t DateFormat::format(const OraDate &d, char *out, size_t cap) const {
-    if (!picture_.empty() && picture_.size() <= 64) return format_fixed(d, out, cap);
+    if (!picture_.empty()) return format_fixed(d, out, cap);
     Writer w{{out, cap}};
     for (const Element &e : elements_) {
         switch (e.kind) {

@@ -1,6 +1,7 @@
 // Reading text into a DATE with a format model, as Oracle's TO_DATE does:
 // lenient about punctuation and digit counts, strict about ranges.
 #include <cctype>
+#include <cstring>
 #include <optional>
 
 #include "ora_date.h"
@@ -277,26 +278,23 @@ bool DateFormat::read_fixed(std::string_view text, OraDate *out) const {
     size_t b = 0, e = text.size();
     while (b < e && is_blank(text[b])) ++b;
     while (e > b && is_blank(text[e - 1])) --e;
-    if (e - b != picture_.size()) return false;
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    for (size_t i = 0; i < picture_.size(); ++i) {
-        const char c = text[b + i];
-        int *field = nullptr;
-        switch (picture_[i]) {
-        case 'Y': field = &year; break;
-        case 'M': field = &month; break;
-        case 'D': field = &day; break;
-        case 'H': field = &hour; break;
-        case 'I': field = &minute; break;
-        case 'S': field = &second; break;
-        default:
-            if (c != picture_[i]) return false;
-            continue;
+    const size_t n = picture_.size();
+    if (e - b != n) return false;
+    const char *t = text.data() + b;
+    int values[6] = {0, 0, 0, 0, 0, 0};
+    size_t at = 0;  // punctuation between the fields must be as in the picture
+    for (const PictureField &f : picture_fields_) {
+        if (std::memcmp(t + at, picture_.data() + at, f.at - at) != 0) return false;
+        int v = 0;
+        for (size_t i = f.at; i < f.at + f.width; ++i) {
+            if (!is_digit(t[i])) return false;
+            v = v * 10 + (t[i] - '0');
         }
-        if (!is_digit(c)) return false;
-        *field = *field * 10 + (c - '0');
+        values[f.field] = v;
+        at = f.at + f.width;
     }
-    const OraDate d{year, month, day, hour, minute, second};
+    if (std::memcmp(t + at, picture_.data() + at, n - at) != 0) return false;
+    const OraDate d{values[0], values[1], values[2], values[3], values[4], values[5]};
     if (!date_is_valid(d)) return false;
     *out = d;
     return true;
