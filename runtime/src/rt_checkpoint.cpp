@@ -53,11 +53,13 @@ private:
         }
     }
 
-    // PASSIVE: copies what no reader still needs, waits for nobody.  A file
-    // that is gone by now is not created again.
+    // PASSIVE: copies what no reader still needs, waits for nobody.  The
+    // first read finds the log; a file that is gone by now is not created
+    // again.
     static void checkpoint(const std::string &path) {
         sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK)
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr) == SQLITE_OK)
             sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         sqlite3_close_v2(db);
     }
