@@ -233,15 +233,20 @@ std::optional<DateFormat> DateFormat::parse(std::string_view model) {
 }
 
 size_t DateFormat::format_fixed(const OraDate &d, char *out, size_t cap) const {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char text[64];
     const size_t n = picture_.size();
     std::memcpy(text, picture_.data(), n);
     const int values[kPictureFields] = {d.year, d.month, d.day, d.hour, d.minute, d.second};
     for (const PictureField &f : picture_fields_) {
         int v = values[f.field];
-        for (size_t i = f.at + f.width; i-- > f.at;) {
-            text[i] = static_cast<char>('0' + v % 10);
-            v /= 10;
+        // Two digits at a time from the right; fields are 2 or 4 wide.
+        for (size_t i = f.at + f.width; i > f.at; i -= 2) {
+            std::memcpy(text + i - 2, kPairs + 2 * (v % 100), 2);
+            v /= 100;
         }
     }
     std::memcpy(out, text, n < cap ? n : cap);
