@@ -61,6 +61,20 @@ std::vector<Range> list_items(const Statement &s, size_t k, size_t *end) {
     return items;
 }
 
+// The names of the parenthesized column list at *k, moving past it; false
+// when an item is no name.
+bool read_column_list(const Statement &s, size_t *k, std::vector<std::string> *columns) {
+    size_t end = 0;
+    for (Range r : list_items(s, *k, &end)) {
+        std::string name;
+        size_t at = r.first;
+        if (!read_column_name(s, &at, &name) || at != r.last + 1) return false;
+        columns->push_back(std::move(name));
+    }
+    *k = end + 1;
+    return true;
+}
+
 // Index of the first token at depth 0 from k on that ends an expression:
 // a comma or one of `words`; s.size() at the end.
 size_t expression_end(const Statement &s, size_t k, std::initializer_list<const char *> words) {
@@ -109,16 +123,9 @@ DmlTarget read_insert(const Statement &s, size_t k) {
     ++k;
     if (!read_table_name(s, &k, &t)) return unknown(std::move(t));
     if (s.at(k).is_word("AS")) k += 2;
-    if (s.at(k).is_symbol("(") && !is_any_word(s.at(k + 1), {"SELECT", "WITH"})) {
-        size_t end = 0;
-        for (Range r : list_items(s, k, &end)) {
-            std::string name;
-            size_t at = r.first;
-            if (!read_column_name(s, &at, &name) || at != r.last + 1) return unknown(std::move(t));
-            t.columns.push_back(std::move(name));
-        }
-        k = end + 1;
-    }
+    if (s.at(k).is_symbol("(") && !is_any_word(s.at(k + 1), {"SELECT", "WITH"}) &&
+        !read_column_list(s, &k, &t.columns))
+        return unknown(std::move(t));
     if (s.at(k).is_word("VALUES")) {
         t.kind = DmlKind::Insert;
         ++k;
@@ -176,14 +183,7 @@ DmlTarget read_update(const Statement &s, size_t k) {
     for (;;) {
         const auto first_column = static_cast<int>(t.columns.size());
         if (s.at(k).is_symbol("(")) {
-            size_t end = 0;
-            for (Range r : list_items(s, k, &end)) {
-                std::string name;
-                size_t at = r.first;
-                if (!read_column_name(s, &at, &name) || at != r.last + 1) return unknown(std::move(t));
-                t.columns.push_back(std::move(name));
-            }
-            k = end + 1;
+            if (!read_column_list(s, &k, &t.columns)) return unknown(std::move(t));
             if (!s.at(k).is_symbol("=") || !s.at(k + 1).is_symbol("(")) return unknown(std::move(t));
             ++k;
             std::vector<Range> items;
