@@ -102,6 +102,9 @@ TEST_F(ColumnRules, EveryWayIntoARuledColumnIsFitted) {
         {"WITH q AS (SELECT 1 AS a FROM dual) INSERT INTO r (id, c) SELECT 8, 'abcde' FROM q", -3001},
     };
     for (const Refusal &r : refusals) EXPECT_EQ(r.code, attempt(r.sql)) << r.sql;
+    // What the engine writes on its own account is no write of ours.
+    db.commit();
+    EXPECT_EQ(0, attempt("VACUUM"));
 }
 
 TEST_F(ColumnRules, RulesFollowTheSchemaOfAnyConnection) {

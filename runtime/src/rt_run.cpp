@@ -56,8 +56,10 @@ int run_row(Session &session, PreparedStatement &prepared, const SQLDA *binds, i
         sqlite3_stmt *stmt = prepared.stmt.get();
         const RuleBinding fitting{session, prepared.bind_rules};
         if ((*error = bind_row(stmt, binds, positions, row, copy, &fitting))) return SQLITE_ERROR;
+        session.stepping_writes = &prepared.written_tables;
         int rc = sqlite3_step(stmt);
         while (rc == SQLITE_ROW && !prepared.is_query) rc = sqlite3_step(stmt);
+        session.stepping_writes = nullptr;
         if (rc != SQLITE_AUTH || attempt == kRecompiles) return rc;
         sqlite3_reset(stmt);
         if ((*error = recompile(session, prepared))) return SQLITE_ERROR;
@@ -136,6 +138,10 @@ OraError compile_statement(Session &session, std::string_view oracle_text, Lifet
     if (OraError error = check_tail(std::string_view(tail, static_cast<size_t>(sql.data() + sql.size() - tail))))
         return error;
     if (OraError error = check_rules_reached(session, translated.dml)) return error;
+    for (const CompiledWrite &w : session.writes)
+        if (std::none_of(out->written_tables.begin(), out->written_tables.end(),
+                         [&](const std::string &t) { return same_name(t, w.table); }))
+            out->written_tables.push_back(w.table);
     out->is_query = out->cls == StatementClass::Query ||
                     (out->cls == StatementClass::Other && sqlite3_column_count(raw) > 0);
     out->stmt = std::move(stmt);

@@ -19,7 +19,12 @@ int authorize(void *arg, int action, const char *table, const char *column, cons
     if (action != SQLITE_INSERT && action != SQLITE_UPDATE) return SQLITE_OK;
     if (!table || std::strncmp(table, "sqlite_", 7) == 0) return SQLITE_OK;
     auto *session = static_cast<Session *>(arg);
-    if (!session->compiling) return SQLITE_DENY;
+    if (!session->compiling) {
+        if (session->stepping_writes)
+            for (const std::string &written : *session->stepping_writes)
+                if (same_name(written, table)) return SQLITE_DENY;
+        return SQLITE_OK;
+    }
     // What triggers write is theirs to fit (the triggers of older builds do).
     if (!trigger) {
         try {

@@ -45,6 +45,7 @@ struct PreparedStatement {
     std::string oracle_text;         // as prepared: a statement the engine must re-prepare is compiled anew
     bool kept = false;               // prepared to run many times
     BindRules bind_rules;
+    std::vector<std::string> written_tables;  // by the statement itself, when compiled
 
     // The cursor.  A query cursor steps once at OPEN and keeps that row
     // pending, so OPEN reports the first step's errors.
@@ -85,12 +86,16 @@ public:
     // "SELECT sqlrt_fit(?1, ?2)", for the values only the engine converts exactly.
     sqlite3_stmt *exact_fit_statement(OraError *error);
 
-    // While true, the writes of a statement being prepared are recorded;
-    // otherwise the engine may not prepare a statement that writes (one it
-    // re-prepares on its own after a schema change fails with SQLITE_AUTH,
-    // and the runtime compiles it anew, with the rules as they are now).
+    // While true, the writes of a statement being prepared are recorded.
     bool compiling = false;
     std::vector<CompiledWrite> writes;
+    // The tables the statement being stepped wrote when it was compiled.
+    // The engine may not prepare it again on its own: re-prepared after a
+    // change of the schema, it fails with SQLITE_AUTH, and the runtime
+    // compiles it anew with the rules as they are then.  What else the
+    // engine prepares while a statement steps (VACUUM's copies, say) writes
+    // other tables.
+    const std::vector<std::string> *stepping_writes = nullptr;
 
 private:
     sqlite3 *db_;
