@@ -111,7 +111,8 @@ TEST_F(ColumnRules, RulesFollowTheSchemaOfAnyConnection) {
     db.exec("CREATE TABLE s (id NUMBER(4), v VARCHAR2(3))");
     CLIStatement *insert = db.prepared("INSERT INTO s VALUES (?, ?)");
     int32_t id = 1;
-    kxtest::HostValue text = kxtest::text_value("ab");
+    kxtest::HostValue text = kxtest::text_value("abcdef");  // the host's buffer, written in place
+    std::strcpy(text.bytes.data(), "ab");
     insert->parmtbl[0].ctype = 4, insert->parmtbl[0].buflen = 4, insert->parmtbl[0].databuf = &id;
     text.bind(insert->parmtbl[1], 1);
     ASSERT_EQ(db.fn().Execute(insert), CLI_SUCCESS) << insert->errinfo.message;
@@ -122,8 +123,7 @@ TEST_F(ColumnRules, RulesFollowTheSchemaOfAnyConnection) {
     id = 2;
     ASSERT_EQ(db.fn().Execute(insert), CLI_SUCCESS) << insert->errinfo.message;
     EXPECT_EQ("'ab   '", stored("quote(v)", "s", 2));
-    text = kxtest::text_value("abcdef");
-    text.bind(insert->parmtbl[1], 1);
+    std::strcpy(text.bytes.data(), "abcdef");
     EXPECT_EQ(db.fn().Execute(insert), CLI_ERROR);
     EXPECT_EQ(insert->errinfo.nativeerr, -1401);
 }
