@@ -1,60 +1,25 @@
-// Memory that the driver cannot get: this executable stands in for calloc and
-// realloc, so a test can fail the k-th allocation the loaded driver makes and
-// check the report, what the failure leaves behind, and that a retry works.
+// Memory that the driver cannot get: the k-th allocation the loaded driver
+// makes fails, and a test checks the report, what the failure leaves behind,
+// and that a retry works.
 // Leaks show in the sanitizer build.
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "allocation_faults.h"
 #include "driver_fixture.h"
 #include "fetch_support.h"
-#include "real_allocator.h"
-
-
-namespace {
-
-int g_countdown = 0;              // > 0: the driver allocation, counted from 1, that fails
-int g_failures = 0;               // allocations failed since the last arm
-std::string_view g_driver_file;  // "/<file name>" of the loaded driver
-
-// Whether this allocation, made from `caller`, is the one to fail.
-bool fail_here(void *caller) {
-    if (g_countdown <= 0) return false;
-    Dl_info info;
-    if (dladdr(caller, &info) == 0 || !info.dli_fname) return false;
-    if (!std::string_view(info.dli_fname).ends_with(g_driver_file)) return false;
-    if (--g_countdown != 0) return false;
-    ++g_failures;
-    return true;
-}
-
-}  // namespace
-
-extern "C" void *calloc(size_t count, size_t size) noexcept {
-    if (fail_here(__builtin_return_address(0))) return nullptr;
-    return kxtest::real_calloc(count, size);
-}
-
-extern "C" void *realloc(void *area, size_t size) noexcept {
-    if (fail_here(__builtin_return_address(0))) return nullptr;
-    return kxtest::real_realloc(area, size);
-}
 
 namespace {
 
 using kxtest::journal_of;
 using kxtest::names;
 using kxtest::value_at;
+using kxtest::allocation::disarm;
+using kxtest::allocation::failures;
 
-void arm(int k) {
-    g_failures = 0;
-    g_countdown = k;
-}
-void disarm() { g_countdown = 0; }
+void arm(int k) { kxtest::allocation::fail_driver_allocation(k); }
 
 class AllocationFaults : public testing::Test {
 protected:
@@ -64,8 +29,6 @@ protected:
     kxtest::Record<CLIConnection> conn;
 
     void SetUp() override {
-        const std::string_view path = session.driver().variant().path;
-        g_driver_file = path.substr(path.rfind('/'));
         kxtest::seed_numbered_rows(file, 25);
         conn = session.open_named(3, "alpha", file);
     }
@@ -77,7 +40,7 @@ protected:
 
     // An injected failure was reported as missing memory for `area`.
     static void expect_no_memory(const CLIStatement &stmt, const char *area) {
-        EXPECT_EQ(g_failures, 1);
+        EXPECT_EQ(failures(), 1);
         EXPECT_STREQ(stmt.errinfo.sqlstate, "S1001");
         EXPECT_EQ(stmt.errinfo.nativeerr, 0);
         EXPECT_TRUE(names(stmt.errinfo, area)) << stmt.errinfo.message;
@@ -140,7 +103,7 @@ TEST_F(AllocationFaults, ColumnSetUpFailsAtEachAllocation) {
             const int32_t rc = fn().Fetch(stmt.get());
             disarm();
             if (k > c.areas.size()) {
-                EXPECT_EQ(g_failures, 0);  // no allocation beyond the list
+                EXPECT_EQ(failures(), 0);  // no allocation beyond the list
                 EXPECT_EQ(rc, CLI_SUCCESS) << stmt->errinfo.message;
             } else {
                 const Area &area = c.areas[k - 1];
@@ -252,7 +215,7 @@ TEST_F(AllocationFaults, IndicatorAreasOfAnArrayExecution) {
         arm(k);
         const int32_t rc = fn().Execute(stmt.get());
         disarm();
-        if (g_failures == 0) {
+        if (failures() == 0) {
             EXPECT_EQ(k, 3);  // one area per parameter
             EXPECT_EQ(rc, CLI_SUCCESS) << stmt->errinfo.message;
             break;
@@ -281,7 +244,7 @@ TEST_F(AllocationFaults, EveryAllocationOfAStatementLife) {
         // Runs one step; a step hit by the injection must report it and then work.
         const auto step = [&](CLIStatement &stmt, auto &&call) {
             int32_t rc = call();
-            if (g_failures == 1 && !injected) {
+            if (failures() == 1 && !injected) {
                 injected = true;
                 EXPECT_EQ(rc, CLI_ERROR);
                 EXPECT_STREQ(stmt.errinfo.sqlstate, "S1001");
