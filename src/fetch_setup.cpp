@@ -121,10 +121,12 @@ int32_t set_up_column(CLIStatement &stmt, int32_t i, int32_t rows, bool array_mo
     SQLDA &select = *stmt.seldesc;
     if (entry.buflen < 0 || entry.fetchlen < 0) return data_length_refused(stmt);
 
+    // Only a pair the driver made since the description has a row count; a
+    // pair the host handed over (ownbufs 1, no count) is used as it stands.
     int32_t status = CLI_SUCCESS;
     if (!entry.databuf)
         status = make_own_buffers(stmt, i, rows);
-    else if (entry.ownbufs == 1)
+    else if (entry.ownbufs == 1 && own_buffer_rows(stmt, i) != 0)
         status = grow_own_buffers(stmt, i, rows);
     if (status != CLI_SUCCESS) return status;
 

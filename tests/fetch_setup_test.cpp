@@ -4,11 +4,13 @@
 #include <malloc.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "allocation_faults.h"
 #include "driver_fixture.h"
 #include "fetch_support.h"
 
@@ -44,7 +46,10 @@ protected:
         session.exec(conn.get(), kKindsTable);
         session.exec(conn.get(), kKindsRow);
     }
-    void TearDown() override { session.fn().Disconnect(conn.get()); }
+    void TearDown() override {
+        kxtest::allocation::disarm();
+        session.fn().Disconnect(conn.get());
+    }
 
     kxtest::Record<CLIStatement> open(const std::string &sql, int32_t arraysize = 0) {
         return kxtest::open_query(session.fn(), conn.get(), sql, arraysize);
@@ -237,6 +242,46 @@ TEST_F(FetchSetUp, HostBoundBuffersByDataType) {
             EXPECT_EQ(lengths[0], c.length_value);
         }
         drop(stmt.get());
+    }
+}
+
+// A pair the host hands over (ownbufs 1) is used as it stands, whatever the
+// mode and however the array size changes, and the release frees it: the
+// driver never reallocates memory it did not make.
+TEST_F(FetchSetUp, HandedOverPairIsNeverReallocated) {
+    const struct {
+        const char *name;
+        int32_t arraysizes[2];  // of the first and the second fetch
+        const char *second_row;  // first row of the second fetch
+    } cases[] = {
+        {"single rows", {0, 0}, "2"},
+        {"arrays growing", {1, 2}, "2"},
+        {"single row, then an array", {0, 2}, "2"},
+    };
+    constexpr int32_t kRows = 2, kWidth = 12;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stmt = open("SELECT id, name FROM t ORDER BY id", c.arraysizes[0]);
+        for (int32_t i = 0; i < stmt->colcnt; ++i) {
+            CLIVarInfo &e = stmt->coltbl[i];
+            e.lenbuf = static_cast<int32_t *>(std::calloc(kRows, sizeof(int32_t)));
+            e.databuf = std::calloc(kRows, kWidth + 1);
+            e.buflen = kWidth;
+            e.ctype = 1;
+            e.ownbufs = 1;
+        }
+        const CLIVarInfo &id = stmt->coltbl[0], &name = stmt->coltbl[1];
+        kxtest::allocation::count_reallocs_of({id.lenbuf, id.databuf, name.lenbuf, name.databuf});
+
+        ASSERT_NE(session.fn().Fetch(stmt.get()), CLI_ERROR) << stmt->errinfo.message;
+        EXPECT_EQ(value_at(stmt->coltbl[1], 0), "name1");
+        stmt->arraysize = c.arraysizes[1];
+        ASSERT_NE(session.fn().Fetch(stmt.get()), CLI_ERROR) << stmt->errinfo.message;
+        EXPECT_EQ(value_at(stmt->coltbl[0], 0), c.second_row);
+        EXPECT_EQ(kxtest::allocation::reallocs_counted(), 0);
+        EXPECT_EQ(stmt->coltbl[0].buflen, kWidth);
+        kxtest::allocation::disarm();
+        drop(stmt.get());  // frees the pairs: a leak would show in the sanitizer build
     }
 }
 
