@@ -27,8 +27,8 @@ bool password_for_connect(const CLIConnection &conn, Credential &passwd) {
     if (conn.pwdencoded != 1) return passwd.assign(conn.passwd, sizeof conn.passwd);
     char encoded[sizeof conn.passwd + 1] = {};
     std::memcpy(encoded, conn.passwd, strnlen(conn.passwd, sizeof conn.passwd));
-    const char *decoded = SQLPasswdDecode(encoded);
-    return decoded && passwd.assign(decoded, Credential::kLongest + 1);
+    char decoded[KX_DECODED_PASSWORD_SIZE];
+    return SQLPasswdDecode(encoded, decoded, sizeof decoded) && passwd.assign(decoded, sizeof decoded);
 }
 
 void mark_default(CLIConnection *conn) {
