@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "error_report.h"
+#include "owned_memory.h"
 #include "sqlrt.h"
 
 namespace kx {
@@ -32,8 +33,7 @@ bool character_length(int32_t value, const char *text, int32_t *length) {
 // Every execution gets fresh indicator areas: one per row for an array
 // execution of a statement without result set, the entry's own ind otherwise.
 bool bind_indicator(const CLIStatement &stmt, CLIVarInfo &entry, int16_t *&indicator) {
-    std::free(entry.indbuf);
-    entry.indbuf = nullptr;
+    release(entry.indbuf);
     if (stmt.arraysize != 0 && stmt.isquery != 1) {
         entry.indbuf = static_cast<int16_t *>(std::calloc(static_cast<size_t>(stmt.arraysize), sizeof(int16_t)));
         if (!entry.indbuf) return false;
@@ -101,10 +101,7 @@ int32_t bind_parameters(CLIStatement &stmt) {
 }
 
 void release_indicator_areas(CLIStatement &stmt) {
-    for (int32_t i = 0; i < stmt.parmcnt; ++i) {
-        std::free(stmt.parmtbl[i].indbuf);
-        stmt.parmtbl[i].indbuf = nullptr;
-    }
+    for (int32_t i = 0; i < stmt.parmcnt; ++i) release(stmt.parmtbl[i].indbuf);
 }
 
 }  // namespace kx

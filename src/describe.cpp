@@ -1,6 +1,5 @@
 // The last stage of a query's ORAExecute: describe the select list into the
 // column entries.
-#include <cstdlib>
 #include <cstring>
 
 #include "entry_arrays.h"
@@ -12,27 +11,15 @@ namespace {
 constexpr int16_t kNullAllowed = static_cast<int16_t>(0x8000);
 constexpr int32_t kLongestColumnName = CLI_COLNAME_SIZE - 1;
 
-template <typename T>
-void release(T *&pointer) {
-    std::free(pointer);
-    pointer = nullptr;
-}
-
 // What an earlier fetch left in the entry goes; a buffer the host bound stays.
 void reset_entry(CLIStatement &stmt, int32_t i) {
     CLIVarInfo &entry = stmt.coltbl[i];
-    release(entry.xferbuf);
-    if (entry.ownbufs == 1) {
-        release(entry.lenbuf);
-        release(entry.databuf);
-        entry.ownbufs = 0;
-    }
+    kx::release_entry(entry);
     kx::own_buffer_rows(stmt, i) = 0;
     entry.hostval = 0;
     entry.scale = 0;
     entry.hostword = 0;
     entry.ind = 0;
-    release(entry.indbuf);
 }
 
 // Size, fetch length, host SQL type and scale of an Oracle datatype; false

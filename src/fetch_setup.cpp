@@ -6,17 +6,12 @@
 #include "entry_arrays.h"
 #include "error_report.h"
 #include "fetching.h"
+#include "owned_memory.h"
 
 namespace kx {
 namespace {
 
 constexpr int16_t kNumberSqlType = 2;
-
-template <typename T>
-void release(T *&pointer) {
-    std::free(pointer);
-    pointer = nullptr;
-}
 
 // calloc of rows x size bytes, refusing sizes that do not fit in a size_t.
 template <typename T>

@@ -1,6 +1,7 @@
 // ORAFetch end to end on the embedded database: batches and single rows to
 // the end of the data, text against the buffer length, NULLs, dates, a FETCH
 // that fails part-way, and a record reused across executions and modes.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -304,11 +305,70 @@ TEST_F(Fetch, QueryExecutedAgainWithAWiderSelectList) {
     }
 }
 
+// After single rows an array fetch delivers exactly the rows it fetched:
+// rowsdone grows by the batch, the host's counter receives the cursor's
+// count, and a partial batch leaves the rows after it alone.
+TEST_F(Fetch, ArraysAfterSingleRowsDeliverOnlyTheirRows) {
+    constexpr int32_t kUntouched = -77, kRows = 5, kWidth = 12;
+    const struct {
+        const char *name;
+        int rows;
+        std::vector<Batch> batches;  // arrays of 5 after two single rows
+    } cases[] = {
+        {"full batch, then a partial one", 9, {{CLI_SUCCESS, 5, 7}, {CLI_NO_DATA, 2, 9}}},
+        {"partial batch at once", 4, {{CLI_NO_DATA, 2, 4}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        file = dir.file(std::to_string(c.rows) + ".db");
+        start(c.rows);
+        auto stmt = open("SELECT id, name, note FROM t ORDER BY id");
+        std::vector<int32_t> lengths[3];
+        std::vector<char> data[3];
+        for (int32_t i = 0; i < 3; ++i) {
+            lengths[i].assign(kRows, kUntouched);
+            data[i].assign(kRows * kWidth + 1, '\0');
+            CLIVarInfo &e = stmt->coltbl[i];
+            e.lenbuf = lengths[i].data();
+            e.databuf = data[i].data();
+            e.buflen = kWidth;
+            e.ctype = 1;
+        }
+        int32_t counter = -1;
+        stmt->rowsptr = &counter;
+        for (int id : {1, 2}) {
+            ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+            expect_numbered(*stmt, 0, id);
+        }
+        EXPECT_EQ(stmt->rowsdone, 0);
+        EXPECT_EQ(counter, -1);
+
+        stmt->arraysize = kRows;
+        int next_id = 3;
+        for (const Batch &b : c.batches) {
+            for (auto &column : lengths) std::fill(column.begin(), column.end(), kUntouched);
+            const int32_t before = stmt->rowsdone;
+            ASSERT_EQ(session.fn().Fetch(stmt.get()), b.result) << stmt->errinfo.message;
+            EXPECT_EQ(stmt->rowsdone - before, b.rows);
+            EXPECT_EQ(counter, b.counter);
+            for (int32_t r = 0; r < b.rows; ++r) expect_numbered(*stmt, r, next_id++);
+            for (int32_t r = b.rows; r < kRows; ++r)
+                for (const auto &column : lengths) EXPECT_EQ(column[r], kUntouched) << "row " << r;
+        }
+        EXPECT_EQ(next_id, c.rows + 1);
+        drop(stmt.get());
+        session.fn().Disconnect(conn.get());
+        conn.reset();
+    }
+}
+
 // Single rows, then arrays of 5, 12 and 3: the cursor goes on, and the
 // driver's buffers grow, zero-filled, with the row count.
 TEST_F(Fetch, SwitchingToArraysAndGrowingTheArraySize) {
     start(25);
     auto stmt = open("SELECT id, name, note FROM t ORDER BY id");
+    int32_t counter = -1;
+    stmt->rowsptr = &counter;
     ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
     expect_numbered(*stmt, 0, 1);
     const struct {
@@ -326,7 +386,8 @@ TEST_F(Fetch, SwitchingToArraysAndGrowingTheArraySize) {
         SCOPED_TRACE(s.first_id);
         stmt->arraysize = s.arraysize;
         ASSERT_EQ(session.fn().Fetch(stmt.get()), s.result) << stmt->errinfo.message;
-        EXPECT_EQ(stmt->rowsdone, s.last_id);
+        EXPECT_EQ(stmt->rowsdone, s.last_id - 1);  // the single row is not counted
+        EXPECT_EQ(counter, s.last_id);
         for (int id = s.first_id; id <= s.last_id; ++id) expect_numbered(*stmt, id - s.first_id, id);
     }
     // Row 3, added by the first growth, only ever held NULLs (ids 5, 10, 25).

@@ -1,5 +1,6 @@
 // Allocation faults for the loaded driver.  This header defines the
-// process's calloc and realloc over the real ones; a driver loaded into a
+// process's malloc, calloc and realloc over the real ones (the compiler may
+// turn a realloc of NULL into a malloc); a driver loaded into a
 // test executable built with exported symbols binds to them, so a test can
 // make one chosen allocation of the driver fail, or count how often the
 // driver reallocates blocks that it was only lent.  Include it in exactly one
@@ -30,8 +31,8 @@ inline State &state() {
     return s;
 }
 
-// Of the calloc and realloc calls that the loaded driver makes from now on,
-// the k-th (counted from 1) returns NULL.
+// Of the allocations that the loaded driver makes from now on, the k-th
+// (counted from 1) returns NULL.
 inline void fail_driver_allocation(int k) {
     state().failures = 0;
     state().countdown = k;
@@ -65,16 +66,24 @@ inline int failures() { return state().failures; }
 // Whether an allocation made from `caller` is the one to fail.
 inline bool fail_here(void *caller) {
     State &s = state();
-    if (s.countdown <= 0) return false;
+    thread_local bool looking = false;  // dladdr may allocate
+    if (s.countdown <= 0 || looking) return false;
+    looking = true;
     Dl_info info;
-    if (dladdr(caller, &info) == 0 || !info.dli_fname) return false;
-    if (std::string_view(info.dli_fname).find("/liboradrv.so") == std::string_view::npos) return false;
-    if (--s.countdown != 0) return false;
+    const bool from_driver = dladdr(caller, &info) != 0 && info.dli_fname &&
+                             std::string_view(info.dli_fname).find("/liboradrv.so") != std::string_view::npos;
+    looking = false;
+    if (!from_driver || --s.countdown != 0) return false;
     ++s.failures;
     return true;
 }
 
 }  // namespace kxtest::allocation
+
+extern "C" void *malloc(size_t size) noexcept {
+    if (kxtest::allocation::fail_here(__builtin_return_address(0))) return nullptr;
+    return kxtest::real_malloc(size);
+}
 
 extern "C" void *calloc(size_t count, size_t size) noexcept {
     if (kxtest::allocation::fail_here(__builtin_return_address(0))) return nullptr;
