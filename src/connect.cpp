@@ -44,14 +44,14 @@ int32_t set_date_format(CLIConnection *conn, int32_t ctxno) {
     const char *format = std::getenv("KYTSQLDATEFORMAT");
     if (format && (std::strcmp(format, "SKIP") == 0 || std::strcmp(format, "skip") == 0)) return CLI_SUCCESS;
     if (!format) format = kDefaultDateFormat;
+    if (!kx::is_served_context(ctxno)) return CLI_SUCCESS;  // nothing is issued, nothing to report
+
+    kx::Route route = kx::route_for(*conn, ctxno);
+    if (kx::name_refused(route)) return refuse_connection(conn);
     if (strnlen(format, kLongestDateFormat + 1) > kLongestDateFormat) {
         kx::ORASetDriverError(&conn->errinfo, "S1009", 15, "Date Format");
         return CLI_SUCCESS;
     }
-    if (!kx::is_served_context(ctxno)) return CLI_SUCCESS;
-
-    kx::Route route = kx::route_for(*conn, ctxno);
-    if (route.named && !route.name_fits) return refuse_connection(conn);
     DateStatement statement;
     const int n = std::snprintf(statement.arr, sizeof statement.arr, kDateStatement, format);
     statement.len = static_cast<uint16_t>(n);
@@ -87,7 +87,7 @@ extern "C" int32_t ORAConnect(CLIConnection *conn) {
     if (kx::is_served_context(ctxno)) {
         kx::Route route = kx::route_for(*conn, ctxno);
         ConnectString connstr;
-        if (route.named && !route.name_fits) return refuse_connection(conn);
+        if (kx::name_refused(route)) return refuse_connection(conn);
         if (has_connstr && !route.named) return set_date_format(conn, ctxno);  // a USING form needs a name
         if (has_connstr && !connstr.assign(conn->connstr, sizeof conn->connstr)) return refuse_connection(conn);
         sqlrt_hostvar connstr_var = connstr.hostvar();
@@ -103,7 +103,7 @@ extern "C" int32_t ORADisconnect(CLIConnection *conn) {
     constexpr int32_t kDisconnectFailed = 1;
     kx::Route route = kx::route_for(*conn);
     if (conn->extsession != 0) return CLI_SUCCESS;
-    if (route.named && !route.name_fits) {
+    if (kx::name_refused(route)) {
         kx::ORASetDriverError(&conn->errinfo, "S1009", 15, "Connection Name");
         return kDisconnectFailed;
     }

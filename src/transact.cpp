@@ -7,7 +7,7 @@ extern "C" int32_t ORATransact(CLIConnection *conn, int16_t type) {
     if (type != TRANSACT_COMMIT && type != TRANSACT_ROLLBACK)
         return kx::ORASetDriverError(&conn->errinfo, "S1012", 17);
     kx::Route route = kx::route_for(*conn);
-    if (route.named && !route.name_fits)
+    if (kx::name_refused(route))
         return kx::ORASetDriverError(&conn->errinfo, "S1009", 15, "Connection Name");
 
     struct sqlca status = kx::fresh_status();
