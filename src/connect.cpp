@@ -18,7 +18,7 @@ using Credential = kx::Varchar<CLI_USER_SIZE>;
 using ConnectString = kx::Varchar<CLI_CONNSTR_SIZE - 1>;
 using DateStatement = kx::Varchar<36 + kLongestDateFormat + 1>;
 
-int32_t refuse_connection(CLIConnection *conn) { return kx::ORASetDriverError(&conn->errinfo, "08001", 15); }
+int32_t refuse_connection(CLIConnection *conn) { return kx::ORASetDriverError(&conn->errinfo, kx::kConnectionRefused); }
 
 // The password as CONNECT takes it: decoded when the host stored the
 // encoded form.  false when it does not decode or decodes to more than 32
@@ -49,7 +49,7 @@ int32_t set_date_format(CLIConnection *conn, int32_t ctxno) {
     kx::Route route = kx::route_for(*conn, ctxno);
     if (kx::name_refused(route)) return refuse_connection(conn);
     if (strnlen(format, kLongestDateFormat + 1) > kLongestDateFormat) {
-        kx::ORASetDriverError(&conn->errinfo, "S1009", 15, "Date Format");
+        kx::ORASetDriverError(&conn->errinfo, kx::kInvalidValue, "Date Format");
         return CLI_SUCCESS;
     }
     DateStatement statement;
@@ -82,7 +82,7 @@ extern "C" int32_t ORAConnect(CLIConnection *conn) {
     }
 
     if (!has_connstr && ctxno == CTXNO_DEFAULT && conn->env && conn->env->defaultinuse == 1)
-        return kx::ORASetDriverError(&conn->errinfo, "08002", 6);
+        return kx::ORASetDriverError(&conn->errinfo, kx::kDefaultConnectionInUse);
 
     if (kx::is_served_context(ctxno)) {
         kx::Route route = kx::route_for(*conn, ctxno);
@@ -104,7 +104,7 @@ extern "C" int32_t ORADisconnect(CLIConnection *conn) {
     kx::Route route = kx::route_for(*conn);
     if (conn->extsession != 0) return CLI_SUCCESS;
     if (kx::name_refused(route)) {
-        kx::ORASetDriverError(&conn->errinfo, "S1009", 15, "Connection Name");
+        kx::ORASetDriverError(&conn->errinfo, kx::kInvalidValue, "Connection Name");
         return kDisconnectFailed;
     }
     struct sqlca status = kx::fresh_status();

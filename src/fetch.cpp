@@ -25,7 +25,7 @@ void deliver_single_row(CLIStatement &stmt) {
             continue;
         }
         if (!entry.lenbuf) continue;
-        if (entry.ctype == 1 && data) data[entry.buflen] = '\0';
+        if (entry.ctype == ctype::kCharacter && data) data[entry.buflen] = '\0';
         entry.lenbuf[0] = entry.buflen;
     }
 }
@@ -50,7 +50,7 @@ bool fetchable(const CLIStatement &stmt) {
 extern "C" int32_t ORAFetch(CLIStatement *stmt) {
     stmt->fetchactive = 1;
     if (!fetchable(*stmt)) return kx::refuse_statement(*stmt);
-    if (stmt->arraysize < 0) return kx::ORASetDriverError(&stmt->errinfo, "S1009", 15, "Array Size");
+    if (stmt->arraysize < 0) return kx::ORASetDriverError(&stmt->errinfo, kx::kInvalidValue, "Array Size");
 
     kx::Route route = kx::route_for(*stmt->conn);
     const bool served = kx::serves(route, stmt->stmtno);

@@ -5,6 +5,7 @@
 
 #include "kx_cli.h"
 #include "sqlrt.h"
+#include "type_codes.h"
 
 namespace kx {
 
@@ -13,7 +14,7 @@ inline int32_t fetch_rows(const CLIStatement &stmt) { return stmt.arraysize != 0
 
 // Whether column entry `entry` is fetched as text through a transfer area.
 inline bool uses_transfer_area(const CLIVarInfo &entry) {
-    return entry.ctype == 1 && entry.sqltype == 12 && entry.fetchlen != 0;
+    return entry.ctype == ctype::kCharacter && entry.sqltype == sqltype::kVarchar && entry.fetchlen != 0;
 }
 
 // Buffers for the columns the host did not bind, the per-fetch areas, and

@@ -20,10 +20,10 @@ inline bool serves(const Route &route, uint16_t slot) {
 }
 
 inline int32_t refuse_name(CLIStatement &stmt) {
-    return ORASetDriverError(&stmt.errinfo, "S1009", 15, "Connection Name");
+    return ORASetDriverError(&stmt.errinfo, kInvalidValue, "Connection Name");
 }
 inline int32_t refuse_statement(CLIStatement &stmt) {
-    return ORASetDriverError(&stmt.errinfo, "S1009", 15, "Statement");
+    return ORASetDriverError(&stmt.errinfo, kInvalidValue, "Statement");
 }
 
 }  // namespace kx
