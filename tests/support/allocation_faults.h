@@ -24,12 +24,15 @@ struct State {
     const void *watched[kWatched] = {};  // blocks whose reallocations are counted
     int reallocs = 0;
     int failures = 0;  // allocations refused since the last arm
+    bool looking = false;  // dladdr may allocate
 };
 
-inline State &state() {
-    static State s;
-    return s;
-}
+// Constant-initialized, and read by code the sanitizers leave alone: the
+// loader and the sanitizer runtime allocate before either is ready.
+constinit inline State g_state;
+#define KXTEST_UNINSTRUMENTED __attribute__((no_sanitize("address", "undefined")))
+
+inline State &state() { return g_state; }
 
 // Of the allocations that the loaded driver makes from now on, the k-th
 // (counted from 1) returns NULL.
@@ -64,15 +67,14 @@ inline void disarm() {
 inline int failures() { return state().failures; }
 
 // Whether an allocation made from `caller` is the one to fail.
-inline bool fail_here(void *caller) {
-    State &s = state();
-    thread_local bool looking = false;  // dladdr may allocate
-    if (s.countdown <= 0 || looking) return false;
-    looking = true;
+KXTEST_UNINSTRUMENTED inline bool fail_here(void *caller) {
+    State &s = g_state;
+    if (s.countdown <= 0 || s.looking) return false;
+    s.looking = true;
     Dl_info info;
     const bool from_driver = dladdr(caller, &info) != 0 && info.dli_fname &&
                              std::string_view(info.dli_fname).find("/liboradrv.so") != std::string_view::npos;
-    looking = false;
+    s.looking = false;
     if (!from_driver || --s.countdown != 0) return false;
     ++s.failures;
     return true;
@@ -80,18 +82,18 @@ inline bool fail_here(void *caller) {
 
 }  // namespace kxtest::allocation
 
-extern "C" void *malloc(size_t size) noexcept {
+extern "C" KXTEST_UNINSTRUMENTED void *malloc(size_t size) noexcept {
     if (kxtest::allocation::fail_here(__builtin_return_address(0))) return nullptr;
     return kxtest::real_malloc(size);
 }
 
-extern "C" void *calloc(size_t count, size_t size) noexcept {
+extern "C" KXTEST_UNINSTRUMENTED void *calloc(size_t count, size_t size) noexcept {
     if (kxtest::allocation::fail_here(__builtin_return_address(0))) return nullptr;
     return kxtest::real_calloc(count, size);
 }
 
-extern "C" void *realloc(void *block, size_t size) noexcept {
-    auto &s = kxtest::allocation::state();
+extern "C" KXTEST_UNINSTRUMENTED void *realloc(void *block, size_t size) noexcept {
+    auto &s = kxtest::allocation::g_state;
     if (block) {
         for (const void *watched : s.watched)
             if (watched == block) ++s.reallocs;
