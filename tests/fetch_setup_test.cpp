@@ -13,6 +13,7 @@
 #include "allocation_faults.h"
 #include "driver_fixture.h"
 #include "fetch_support.h"
+#include "record_diff.h"
 
 namespace {
 
@@ -375,7 +376,7 @@ TEST_F(FetchSetUp, RecordsWithoutAUsableSelectListAreRefused) {
         EXPECT_EQ(stmt->fetchactive, 1);
         before->fetchactive = 1;
         std::memcpy(&before->errinfo, &stmt->errinfo, sizeof(CLIErrorInfo));
-        EXPECT_EQ(std::memcmp(before.get(), stmt.get(), sizeof(CLIStatement)), 0);
+        EXPECT_EQ(kxtest::differences(*before, *stmt), "");
     }
     for (const CLIVarInfo &e : entries) EXPECT_EQ(e.databuf, nullptr);
     sqlclu(descriptor);

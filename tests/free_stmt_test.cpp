@@ -11,6 +11,7 @@
 
 #include "driver_fixture.h"
 #include "fetch_support.h"
+#include "record_diff.h"
 
 namespace {
 std::vector<SQLDA *> g_released;  // descriptors handed to sqlclu, in order
@@ -65,9 +66,9 @@ Record<CLIStatement> copy_of(const CLIStatement &stmt) {
     std::memcpy(copy.get(), &stmt, sizeof stmt);
     return copy;
 }
-bool same_but_errinfo(CLIStatement &expected, const CLIStatement &actual) {
+std::string differences_but_errinfo(CLIStatement &expected, const CLIStatement &actual) {
     std::memcpy(&expected.errinfo, &actual.errinfo, sizeof actual.errinfo);
-    return std::memcmp(&expected, &actual, sizeof actual) == 0;
+    return kxtest::differences(expected, actual);
 }
 
 class FreeClose : public testing::TestWithParam<kxtest::Variant>, public FreeStmtBase {
@@ -125,7 +126,7 @@ TEST_P(FreeClose, ClosesOnlyAnOpenCursorOfItsPair) {
             EXPECT_EQ(issued[0].ctx, session.driver().context_handle(*c.closes_on));
             EXPECT_EQ(kxtest::at_name(issued[0]), *c.closes_on == 99 ? "<none>" : "alpha");
         }
-        EXPECT_EQ(std::memcmp(expected.get(), stmt.get(), sizeof(CLIStatement)), 0);
+        EXPECT_EQ(kxtest::differences(*expected, *stmt), "");
 
         sqlrt_journal_clear();
         EXPECT_EQ(fn().FreeStmt(stmt.get(), FREE_CLOSE), CLI_SUCCESS);
@@ -169,7 +170,7 @@ TEST_F(FreeStmt, FailedCloseReleasesNothingAndMayBeRetried) {
         EXPECT_EQ(stmt->errinfo.nativeerr, -3113);
         EXPECT_STREQ(stmt->errinfo.message, text);
         EXPECT_STREQ(stmt->errinfo.sqlstate, "keep!");
-        EXPECT_TRUE(same_but_errinfo(*before, *stmt));
+        EXPECT_EQ(differences_but_errinfo(*before, *stmt), "");
         EXPECT_EQ(sqlrt_live_descriptors(), live);
         EXPECT_TRUE(g_released.empty());
 
@@ -371,7 +372,7 @@ TEST_F(FreeStmt, LongConnectionNameRefusesTheClose) {
         EXPECT_STREQ(stmt->errinfo.sqlstate, "S1009");
         EXPECT_TRUE(kxtest::names(stmt->errinfo, "Connection Name")) << stmt->errinfo.message;
         EXPECT_TRUE(journal().empty());
-        EXPECT_TRUE(same_but_errinfo(*before, *stmt));
+        EXPECT_EQ(differences_but_errinfo(*before, *stmt), "");
     }
     std::strcpy(named->dbname, "alpha");
     EXPECT_EQ(fn().FreeStmt(stmt.get(), FREE_DROP), CLI_SUCCESS);
@@ -393,7 +394,7 @@ TEST_F(FreeStmt, InvalidOptionsChangeNothing) {
         EXPECT_EQ(stmt->errinfo.nativeaux, 0);
         EXPECT_TRUE(kxtest::names(stmt->errinfo, "Option")) << stmt->errinfo.message;
         EXPECT_TRUE(journal().empty());
-        EXPECT_TRUE(same_but_errinfo(*before, *stmt));
+        EXPECT_EQ(differences_but_errinfo(*before, *stmt), "");
     }
     EXPECT_EQ(fn().FreeStmt(stmt.get(), FREE_DROP), CLI_SUCCESS);
 }

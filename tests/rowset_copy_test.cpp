@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fetching.h"
+#include "support/record_diff.h"
 
 namespace {
 
@@ -329,7 +330,7 @@ TEST(RowSetCopy, NoColumnsMovesOnlyTheCounters) {
 
         set.copy(14, 4);
 
-        EXPECT_EQ(std::memcmp(&set.stmt, &expected, sizeof expected), 0);
+        EXPECT_EQ(kxtest::differences(expected, set.stmt), "");
         EXPECT_EQ(set.counter, 14);
     }
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driver_fixture.h"
+#include "record_diff.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ TEST_P(Transactions, CancelIsRefusedAndChangesNothing) {
     EXPECT_EQ(kxtest::report(session.driver(), stmt->errinfo).sqlstate, "HZ180");
     EXPECT_EQ(stmt->errinfo.nativeerr, 0);
     std::memcpy(&before->errinfo, &stmt->errinfo, sizeof(CLIErrorInfo));
-    EXPECT_EQ(std::memcmp(before.get(), stmt.get(), sizeof(CLIStatement)), 0);
+    EXPECT_EQ(kxtest::differences(*before, *stmt), "");
 
     ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
     EXPECT_EQ(std::string(static_cast<char *>(stmt->coltbl[0].databuf), 1), "2");
