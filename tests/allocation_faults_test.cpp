@@ -10,6 +10,7 @@
 #include "allocation_faults.h"
 #include "driver_fixture.h"
 #include "fetch_support.h"
+#include "statement_fixture.h"
 
 namespace {
 
@@ -23,20 +24,10 @@ void arm(int k) { kxtest::allocation::fail_driver_allocation(k); }
 
 class AllocationFaults : public testing::Test {
 protected:
-    kxtest::Session session;
-    kxtest::TempDir dir;
-    std::string file = dir.file("faults.db");
-    kxtest::Record<CLIConnection> conn;
+    kxtest::ConnectedSession db{kxtest::context_variant(), kxtest::numbered_rows(25)};
 
-    void SetUp() override {
-        kxtest::seed_numbered_rows(file, 25);
-        conn = session.open_named(3, "alpha", file);
-    }
-    void TearDown() override {
-        disarm();
-        session.fn().Disconnect(conn.get());
-    }
-    CLIDbmsFunctions &fn() { return session.fn(); }
+    void TearDown() override { disarm(); }
+    CLIDbmsFunctions &fn() { return db.fn(); }
 
     // An injected failure was reported as missing memory for `area`.
     static void expect_no_memory(const CLIStatement &stmt, const char *area) {
@@ -89,7 +80,7 @@ TEST_F(AllocationFaults, ColumnSetUpFailsAtEachAllocation) {
     for (const auto &c : cases) {
         for (size_t k = 1; k <= c.areas.size() + 1; ++k) {
             SCOPED_TRACE(std::string(c.name) + ", allocation " + std::to_string(k));
-            auto stmt = kxtest::open_query(fn(), conn.get(), "SELECT id, name, note FROM t ORDER BY id",
+            auto stmt = kxtest::open_query(fn(), db.conn(), "SELECT id, name, note FROM t ORDER BY id",
                                            c.first_arraysize);
             if (c.first_arraysize != 0) {
                 ASSERT_EQ(fn().Fetch(stmt.get()), CLI_SUCCESS);
@@ -130,7 +121,7 @@ TEST_F(AllocationFaults, ColumnSetUpFailsAtEachAllocation) {
 // The parameter entries grow at a preparation: a failure keeps the entries
 // the record had, and the next preparation grows them.
 TEST_F(AllocationFaults, ParameterAreaGrowth) {
-    auto stmt = kxtest::statement(conn.get(), 0, "SELECT id FROM t WHERE id > ? ORDER BY id", 1);
+    auto stmt = kxtest::statement(db.conn(), 0, "SELECT id FROM t WHERE id > ? ORDER BY id", 1);
     arm(1);
     EXPECT_EQ(fn().Prepare(stmt.get()), CLI_ERROR);
     disarm();
@@ -171,7 +162,7 @@ TEST_F(AllocationFaults, ParameterAreaGrowth) {
 // The column entries grow when a query is described: a failure keeps the
 // entries the record had, and the next execution describes the query again.
 TEST_F(AllocationFaults, SelectListAreaGrowth) {
-    auto stmt = kxtest::statement(conn.get(), 0, "SELECT id FROM t ORDER BY id", 1);
+    auto stmt = kxtest::statement(db.conn(), 0, "SELECT id FROM t ORDER BY id", 1);
     ASSERT_EQ(fn().Prepare(stmt.get()), CLI_SUCCESS);
     arm(1);
     EXPECT_EQ(fn().Execute(stmt.get()), CLI_ERROR);
@@ -202,8 +193,8 @@ TEST_F(AllocationFaults, SelectListAreaGrowth) {
 // An array execution gives each parameter an indicator area per execution:
 // a failure at any of them executes nothing, and the retry binds anew.
 TEST_F(AllocationFaults, IndicatorAreasOfAnArrayExecution) {
-    kxtest::seed_database(file, "CREATE TABLE pairs (a NUMBER(5), b NUMBER(5));");
-    auto stmt = kxtest::statement(conn.get(), 0, "INSERT INTO pairs VALUES (?, ?)");
+    kxtest::seed_database(db.file(), "CREATE TABLE pairs (a NUMBER(5), b NUMBER(5));");
+    auto stmt = kxtest::statement(db.conn(), 0, "INSERT INTO pairs VALUES (?, ?)");
     stmt->arraysize = 3;
     ASSERT_EQ(fn().Prepare(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
     std::vector<int32_t> a = {1, 2, 3}, b = {10, 20, 30};
@@ -225,8 +216,8 @@ TEST_F(AllocationFaults, IndicatorAreasOfAnArrayExecution) {
         EXPECT_TRUE(journal_of(SQLRT_EXECUTE).empty());
         ASSERT_LT(k, 10);
     }
-    session.fn().Transact(conn.get(), TRANSACT_COMMIT);
-    EXPECT_EQ(kxtest::sqlite_column(file, "SELECT a * 100 + b FROM pairs ORDER BY a"),
+    db.fn().Transact(db.conn(), TRANSACT_COMMIT);
+    EXPECT_EQ(kxtest::sqlite_column(db.file(), "SELECT a * 100 + b FROM pairs ORDER BY a"),
               (std::vector<std::string>{"110", "220", "330"}));
     EXPECT_EQ(fn().FreeStmt(stmt.get(), FREE_DROP), CLI_SUCCESS);
 }
@@ -254,7 +245,7 @@ TEST_F(AllocationFaults, EveryAllocationOfAStatementLife) {
             return rc;
         };
         std::vector<int32_t> lowest = {3};
-        auto stmt = kxtest::statement(conn.get(), 0, "SELECT id, name, note FROM t WHERE id > ? ORDER BY id", 1);
+        auto stmt = kxtest::statement(db.conn(), 0, "SELECT id, name, note FROM t WHERE id > ? ORDER BY id", 1);
         stmt->arraysize = 4;
         ASSERT_EQ(step(*stmt, [&] { return fn().Prepare(stmt.get()); }), CLI_SUCCESS) << stmt->errinfo.message;
         kxtest::bind_integer(stmt->parmtbl[0], &lowest[0]);
