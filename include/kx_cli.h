@@ -159,7 +159,7 @@ typedef struct CLIStatement {
     CLIVarInfo *parmtbl;
     int32_t colmax;          /* entries allocated in coltbl */
     int32_t colcnt;          /* select-list columns */
-    CLIVarInfo *coltbl;
+    CLIVarInfo *coltbl;      /* the driver's allocation: it keeps counts of its own after the colmax entries */
     int32_t curstate;        /* CURSOR_OPEN, CURSOR_CLOSED, CURSOR_NONE */
     uint16_t stmtno;         /* statement slot 0..15 */
     char curname[CLI_CURNAME_SIZE];
