@@ -37,7 +37,7 @@ std::string open_reason(sqlite3 *db, const std::string &path) {
 bool shared_files_refused(sqlite3 *db) {
     const int extended = sqlite3_extended_errcode(db);
     return extended == SQLITE_READONLY_DIRECTORY || extended == SQLITE_READONLY_CANTINIT ||
-           (extended == SQLITE_CANTOPEN && sqlite3_db_readonly(db, "main") == 1);
+           ((extended & 0xff) == SQLITE_CANTOPEN && sqlite3_db_readonly(db, "main") == 1);
 }
 
 int read_first_page(sqlite3 *db) { return sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr); }
