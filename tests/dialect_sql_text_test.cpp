@@ -6,9 +6,26 @@
 namespace sqlrt {
 namespace {
 
+// Tables t (a, b, x VARCHAR2(10), d DATE, n NUMBER, c CHAR(3), c5 CHAR(5))
+// and u (v VARCHAR2(10), d DATE), as a schema would declare them.
+class StubCatalog : public ColumnCatalog {
+public:
+    bool columns(std::string_view, std::string_view table, std::vector<CatalogColumn> *out) override {
+        out->clear();
+        const ColumnKind text{ValueKind::Text, 0}, date{ValueKind::Date, 0};
+        if (table == "t")
+            *out = {{"a", text}, {"b", text}, {"x", text}, {"d", date}, {"n", {ValueKind::Number, 0}},
+                    {"c", {ValueKind::Char, 3}}, {"c5", {ValueKind::Char, 5}}};
+        else if (table == "u")
+            *out = {{"v", text}, {"d", date}};
+        return !out->empty();
+    }
+};
+
 TranslatedSql translate(const char *text) {
+    StubCatalog catalog;
     TranslatedSql t;
-    const OraError err = translate_sql(text, &t);
+    const OraError err = translate_sql(text, &t, &catalog);
     EXPECT_EQ(0, err.code) << text << ": " << err.text;
     return t;
 }
@@ -22,14 +39,14 @@ TEST(TranslateSql, PlaceholdersOutsideLiteralsAndComments) {
         {"SELECT * FROM t WHERE a = :1 AND b = :name", "SELECT * FROM t WHERE a = ? AND b = ?", 2},
         {"INSERT INTO t VALUES (:1, :1)", "INSERT INTO t VALUES (?, ?)", 2},  // each occurrence binds
         {"UPDATE t SET a=:a$1#,b=:b_2", "UPDATE t SET a=?,b=?", 2},
-        {"SELECT TO_CHAR(d, 'HH24:MI:SS') FROM t WHERE x = :x", "SELECT TO_CHAR(d, 'HH24:MI:SS') FROM t WHERE x = ?", 1},
-        {"SELECT 'it''s :1' FROM t", "SELECT 'it''s :1' FROM t", 0},
+        {"SELECT TO_CHAR(d, 'HH24:MI:SS') t FROM t WHERE x = :x", "SELECT TO_CHAR(d, 'HH24:MI:SS') t FROM t WHERE x = ?", 1},
+        {"SELECT 'it''s :1' s FROM t", "SELECT 'it''s :1' s FROM t", 0},
         {"SELECT \":x\" FROM t", "SELECT \":x\" FROM t", 0},
         {"SELECT a -- :1 here\nFROM t", "SELECT a -- :1 here\nFROM t", 0},
         {"SELECT /* :1 */ a FROM t WHERE b = :2", "SELECT /* :1 */ a FROM t WHERE b = ?", 1},
         {"SELECT a::text FROM t", "SELECT a::text FROM t", 0},
-        {"SELECT q'[it's :1]' FROM t WHERE a=:1", "SELECT 'it''s :1' FROM t WHERE a=?", 1},
-        {"SELECT N'x:1' FROM t", "SELECT 'x:1' FROM t", 0},
+        {"SELECT q'[it's :1]' q FROM t WHERE a=:1", "SELECT 'it''s :1' q FROM t WHERE a=?", 1},
+        {"SELECT N'x:1' AS n FROM t", "SELECT 'x:1' AS n FROM t", 0},
         {"SELECT a FROM t WHERE b ^= :1", "SELECT a FROM t WHERE b <> ?", 1},
         {"SELECT emp# FROM t", "SELECT \"emp#\" FROM t", 0},
     };
@@ -45,8 +62,8 @@ TEST(TranslateSql, Rewrites) {
         const char *text;
         const char *sql;
     } cases[] = {
-        {"SELECT SYSDATE FROM dual", "SELECT sqlrt_sysdate() AS SYSDATE FROM dual"},
-        {"select a, sysdate from dual", "select a, sqlrt_sysdate() AS SYSDATE from dual"},
+        {"SELECT SYSDATE FROM dual", "SELECT sqlrt_sysdate() AS \"SYSDATE\" FROM dual"},
+        {"select a, sysdate from dual", "select a, sqlrt_sysdate() AS \"SYSDATE\" from dual"},
         {"INSERT INTO t VALUES (SysDate, 1)", "INSERT INTO t VALUES (sqlrt_sysdate(), 1)"},
         {"SELECT a FROM t WHERE d < SYSDATE", "SELECT a FROM t WHERE d < sqlrt_sysdate()"},
         {"SELECT \"SYSDATE\", t.sysdate, sysdate(1) FROM t", "SELECT \"SYSDATE\", t.sysdate, sysdate(1) FROM t"},
@@ -55,12 +72,12 @@ TEST(TranslateSql, Rewrites) {
         {"truncate table s.t drop storage", "DELETE FROM s.t"},
         {"CREATE TABLE t (a VARCHAR2(10 BYTE), b varchar2(5 char), c NUMBER(*,2))",
          "CREATE TABLE t (a VARCHAR2(10), b varchar2(5), c NUMBER(38,2))"},
-        {"SELECT CAST(a AS VARCHAR2(4 CHAR)) FROM t", "SELECT CAST(a AS VARCHAR2(4)) FROM t"},
+        {"SELECT CAST(a AS VARCHAR2(4 CHAR)) a4 FROM t", "SELECT CAST(a AS VARCHAR2(4)) a4 FROM t"},
         {"SELECT a FROM t WHERE b = 1 FOR UPDATE OF a NOWAIT", "SELECT a FROM t WHERE b = 1"},
         {"SELECT a FROM t WHERE b IN (SELECT c FROM u) FOR UPDATE", "SELECT a FROM t WHERE b IN (SELECT c FROM u)"},
         {"COMMIT WORK", "COMMIT"},
         {"rollback work", "ROLLBACK"},
-        {"  SELECT 1 FROM dual  \n", "  SELECT 1 FROM dual"},
+        {"  SELECT 1 one FROM dual  \n", "  SELECT 1 one FROM dual"},
     };
     for (const Case &c : cases) EXPECT_EQ(c.sql, translate(c.text).sql) << c.text;
 }

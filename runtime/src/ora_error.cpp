@@ -57,6 +57,7 @@ constexpr Wording kWordings[] = {
     {947, "not enough values", nullptr, Detail::None},
     {955, "name is already used by an existing object", nullptr, Detail::None},
     {957, "duplicate column name", nullptr, Detail::None},
+    {975, "date + date not allowed", nullptr, Detail::None},
     {1001, "invalid cursor", nullptr, Detail::None},
     {1002, "fetch out of sequence", nullptr, Detail::None},
     {1003, "no statement parsed", nullptr, Detail::None},

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ora_column_rules.h"
+#include "ora_expr_functions.h"
 #include "ora_number.h"
 #include "ora_number_format.h"
 #include "ora_sqlite_util.h"
@@ -209,6 +210,7 @@ OraError register_oracle_functions(sqlite3 *db, const SessionSettings *settings)
         if (rc != SQLITE_OK) return map_sqlite_error(db, rc);
     }
     if (OraError err = register_column_rule_functions(db, settings)) return err;
+    if (OraError err = register_expression_functions(db, settings)) return err;
     const int rc = sqlite3_exec(db, "CREATE TEMP VIEW IF NOT EXISTS dual AS SELECT 'X' AS dummy", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return map_sqlite_error(db, rc);
     return {};

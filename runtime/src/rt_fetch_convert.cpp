@@ -242,7 +242,8 @@ OraError deliver_column(sqlite3_stmt *stmt, int col, const SQLDA &desc, int32_t 
     const Target t{desc.V[col] + static_cast<ptrdiff_t>(row) * len, len, desc.T[col],
                    indicators ? indicators + row : nullptr};
     const int kind = sqlite3_column_type(stmt, col);
-    if (kind == SQLITE_NULL) {
+    // A value of length 0 is NULL in Oracle, whatever the engine computed.
+    if (kind == SQLITE_NULL || (kind == SQLITE_TEXT && sqlite3_column_bytes(stmt, col) == 0)) {
         if (!t.indicator) return ora_error(-1405);
         *t.indicator = -1;
         return {};

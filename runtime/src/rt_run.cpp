@@ -117,7 +117,7 @@ int prepare_recording(Session &session, const std::string &sql, unsigned flags, 
 
 OraError compile_statement(Session &session, std::string_view oracle_text, Lifetime lifetime, PreparedStatement *out) {
     TranslatedSql translated;
-    if (OraError error = translate_sql(oracle_text, &translated)) return error;
+    if (OraError error = translate_sql(oracle_text, &translated, &session.catalog)) return error;
     out->cls = translated.cls;
     out->altered_table = std::move(translated.altered_table);
     out->alters_date_format = translated.alters_session_date_format;

@@ -39,7 +39,10 @@ int authorize(void *arg, int action, const char *table, const char *column, cons
 
 }  // namespace
 
-Session::Session(sqlite3 *db) : db_(db) { sqlite3_set_authorizer(db_, authorize, this); }
+Session::Session(sqlite3 *db) : db_(db) {
+    sqlite3_set_authorizer(db_, authorize, this);
+    catalog.attach(db_);
+}
 
 sqlite3_stmt *Session::exact_fit_statement(OraError *error) {
     if (!exact_fit_) {
@@ -60,6 +63,7 @@ Session::~Session() {
     statements.clear();
     exact_fit_.reset();
     table_rules = TableRuleReader();
+    catalog = EngineCatalog();
     sqlite3_close_v2(db_);
 }
 

@@ -13,6 +13,7 @@
 
 #include "ora_column_rule.h"
 #include "ora_functions.h"
+#include "ora_sql_catalog.h"
 #include "ora_sql_text.h"
 #include "ora_table_rules.h"
 
@@ -83,6 +84,7 @@ public:
     }
 
     TableRuleReader table_rules;
+    EngineCatalog catalog;  // the column types the translation asks for
     // "SELECT sqlrt_fit(?1, ?2)", for the values only the engine converts exactly.
     sqlite3_stmt *exact_fit_statement(OraError *error);
 

@@ -1,0 +1,69 @@
+#include "ora_sql_catalog.h"
+
+#include <cctype>
+
+#include "ora_types.h"
+
+namespace sqlrt {
+namespace {
+
+bool contains(std::string_view declared, std::string_view upper) {
+    if (declared.size() < upper.size()) return false;
+    for (size_t at = 0; at + upper.size() <= declared.size(); ++at) {
+        size_t i = 0;
+        while (i < upper.size() && std::toupper(static_cast<unsigned char>(declared[at + i])) == upper[i]) ++i;
+        if (i == upper.size()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+ColumnKind kind_of_declared_type(std::string_view declared) {
+    DeclaredType type;
+    if (parse_declared_type(declared, &type)) {
+        switch (type.oratype) {
+        case 2: return {ValueKind::Number, 0};
+        case 12: return {ValueKind::Date, 0};
+        case 96: return {ValueKind::Char, type.length};
+        case 1: case 8: case 112: return {ValueKind::Text, 0};
+        case 23: case 24: case 113: return {ValueKind::Raw, 0};
+        default: return {};
+        }
+    }
+    // The engine's affinity rules, for columns made outside Oracle's names.
+    if (contains(declared, "INT")) return {ValueKind::Number, 0};
+    if (contains(declared, "CHAR") || contains(declared, "CLOB") || contains(declared, "TEXT"))
+        return {ValueKind::Text, 0};
+    if (contains(declared, "REAL") || contains(declared, "FLOA") || contains(declared, "DOUB"))
+        return {ValueKind::Number, 0};
+    return {};
+}
+
+bool EngineCatalog::columns(std::string_view schema, std::string_view table, std::vector<CatalogColumn> *out) {
+    out->clear();
+    if (!db_) return false;
+    if (!stmt_) {
+        sqlite3_stmt *raw = nullptr;
+        if (sqlite3_prepare_v3(db_, "SELECT name, type FROM pragma_table_info(?1, ?2)", -1, SQLITE_PREPARE_PERSISTENT,
+                               &raw, nullptr) != SQLITE_OK)
+            return false;
+        stmt_.reset(raw);
+    }
+    sqlite3_stmt *stmt = stmt_.get();
+    sqlite3_bind_text64(stmt, 1, table.data(), table.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (schema.empty())
+        sqlite3_bind_null(stmt, 2);
+    else
+        sqlite3_bind_text64(stmt, 2, schema.data(), schema.size(), SQLITE_STATIC, SQLITE_UTF8);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+        const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
+        out->push_back({name ? name : "", type ? kind_of_declared_type(type) : ColumnKind{}});
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return !out->empty();
+}
+
+}  // namespace sqlrt

@@ -1,0 +1,60 @@
+// What the translation knows of the types of values: the kinds of
+// expressions, and the columns of tables as the schema declares them.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ora_error.h"
+
+namespace sqlrt {
+
+// Unknown: the translation cannot tell (the engine decides at run time).
+// Char: blank-padded character data (a CHAR column, a text literal, a
+// parameter); Text: any other character data.
+enum class ValueKind : uint8_t { Unknown, Null, Number, Date, Text, Char, Raw, Condition };
+
+struct ColumnKind {
+    ValueKind kind = ValueKind::Unknown;
+    int length = 0;  // CHAR(n): n
+};
+
+// The kind of a column declared with `declared` (Oracle's names, and the
+// engine's own by its affinity rules).
+ColumnKind kind_of_declared_type(std::string_view declared);
+
+struct CatalogColumn {
+    std::string name;
+    ColumnKind kind;
+};
+
+// The columns of tables and views; the translation asks only for tables a
+// statement names where a column's type changes its meaning.
+class ColumnCatalog {
+public:
+    virtual ~ColumnCatalog() = default;
+    // Clears *out and fills it in the table's order; false when there is no
+    // such table or view.  schema empty: the engine's search order.
+    virtual bool columns(std::string_view schema, std::string_view table, std::vector<CatalogColumn> *out) = 0;
+};
+
+// The catalog of an engine connection.
+class EngineCatalog : public ColumnCatalog {
+public:
+    void attach(sqlite3 *db) { db_ = db; }
+    bool columns(std::string_view schema, std::string_view table, std::vector<CatalogColumn> *out) override;
+
+private:
+    struct Finalizer {
+        void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
+    };
+    sqlite3 *db_ = nullptr;
+    std::unique_ptr<sqlite3_stmt, Finalizer> stmt_;  // kept: read at most once per table per statement compiled
+};
+
+}  // namespace sqlrt
