@@ -82,6 +82,57 @@ TEST(TranslateSql, Rewrites) {
     for (const Case &c : cases) EXPECT_EQ(c.sql, translate(c.text).sql) << c.text;
 }
 
+// What the engine runs for Oracle's expressions, the kinds of the columns
+// known (StubCatalog).
+TEST(TranslateSql, ExpressionsTakeOracleMeaning) {
+    struct Case {
+        const char *text;
+        const char *sql;
+    } cases[] = {
+        // Numbers keep the engine's operators; * and - guard what may be a DATE.
+        {"SELECT n + 1 p, n * 2 q FROM t WHERE a * :1 = -b", "SELECT n + 1 p, n * 2 q FROM t WHERE sqlrt_num(a) * sqlrt_num(?) = -sqlrt_num(b)"},
+        {"SELECT a FROM t WHERE d + 1 > SYSDATE - 1/24",
+         "SELECT a FROM t WHERE sqlrt_add(d , 1) > sqlrt_sub(sqlrt_sysdate() , sqlrt_div(1,24))"},
+        {"SELECT a || b || 'x' s, 1 + 2 || 3 p FROM t",
+         "SELECT sqlrt_concat(sqlrt_concat(a , b) , 'x') s, sqlrt_concat(1 + 2 , 3) p FROM t"},
+        // CHAR against CHAR; a column's indexes still serve.
+        {"SELECT a FROM t WHERE c = 'ab' AND c = :1 AND c5 = c AND 'x' = :2 AND a = 'ab' AND c = a",
+         "SELECT a FROM t WHERE c = 'ab ' AND c = sqlrt_char_key(?, 3) AND c5 = c COLLATE sqlrt_char AND "
+         "'x' = ? COLLATE sqlrt_char AND a = 'ab' AND c = a"},
+        {"SELECT a FROM t WHERE d = :1 OR d BETWEEN a AND '2024' OR CAST(a AS DATE) = d",
+         "SELECT a FROM t WHERE d = sqlrt_as_date(?) OR d BETWEEN sqlrt_as_date(a) AND sqlrt_as_date('2024') OR "
+         "sqlrt_as_date(a ) = d"},
+        // Columns of a subquery are typed at run time.
+        {"SELECT q.a FROM (SELECT a FROM t) q WHERE q.a = 'x' AND q.a NOT IN ('y') AND q.a BETWEEN :1 AND 'z'",
+         "SELECT q.a FROM (SELECT a FROM t) q WHERE sqlrt_compare(q.a , 'x') = 0 AND NOT sqlrt_in(q.a  ,'y') AND "
+         "sqlrt_between(q.a , ? , 'z')"},
+        {"SELECT a FROM t WHERE '' IS NULL AND substr(a, 2) = q'[]'",
+         "SELECT a FROM t WHERE NULL IS NULL AND nullif(substr(a, 2), '') = NULL"},
+        {"UPDATE t SET c = 'ab', d = :1 WHERE c = 'ab'", "UPDATE t SET c = 'ab', d = ? WHERE c = 'ab '"},
+        {"INSERT INTO replace (a) VALUES (substr('a', 2))", "INSERT INTO replace (a) VALUES (nullif(substr('a', 2), ''))"},
+        {"SELECT sysdate + 1, a, t.b, count( * ) -- items\n FROM t",
+         "SELECT sqlrt_add(sqlrt_sysdate() , 1) AS \"SYSDATE+1\", a, t.b, count( * ) AS \"COUNT(*)\" -- items\n FROM t"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(c.sql, translate(c.text).sql) << c.text;
+
+    // Arithmetic Oracle refuses.
+    const struct {
+        const char *text;
+        int32_t code;
+    } refusals[] = {
+        {"SELECT d + d FROM t", -975},
+        {"SELECT d * 2 FROM t", -932},
+        {"SELECT -d FROM t", -932},
+        {"SELECT 1 - d FROM t", -932},
+        {"SELECT a FROM t WHERE d = 5", -932},
+    };
+    StubCatalog catalog;
+    for (const auto &r : refusals) {
+        TranslatedSql t;
+        EXPECT_EQ(r.code, translate_sql(r.text, &t, &catalog).code) << r.text;
+    }
+}
+
 TEST(TranslateSql, ClassifiesByFirstKeyword) {
     using C = StatementClass;
     struct Case {

@@ -212,27 +212,74 @@ int order_bytes(std::string_view a, std::string_view b) {
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
+// The order of a and b after Oracle's implicit conversions: text to DATE
+// against a DATE, text to NUMBER against a number; 0 or the Oracle error.
+int32_t order_of(sqlite3_context *ctx, const Arg &a, const Arg &b, int *out, std::string *detail) {
+    int32_t rc = 0;
+    if (a.kind == Arg::Date || b.kind == Arg::Date) {
+        OraDate da, db;
+        if ((rc = as_date(ctx, a, &da, detail)) || (rc = as_date(ctx, b, &db, detail))) return rc;
+        *out = order(date_seconds(da), date_seconds(db));
+        return 0;
+    }
+    if (a.kind == Arg::Binary || b.kind == Arg::Binary) {
+        if (a.kind != b.kind) {
+            *detail = "expected BINARY";
+            return -932;
+        }
+        *out = order_bytes(a.bytes, b.bytes);
+        return 0;
+    }
+    if (a.kind == Arg::Text && b.kind == Arg::Text) {
+        *out = order_bytes(a.bytes, b.bytes);
+        return 0;
+    }
+    ParsedNumber na, nb;
+    if ((rc = as_number(a, &na, detail)) || (rc = as_number(b, &nb, detail))) return rc;
+    *out = na.is_integer && nb.is_integer ? order(na.integer, nb.integer) : order(na.real, nb.real);
+    return 0;
+}
+
 void compare(sqlite3_context *ctx, int, sqlite3_value **argv) {
     const Arg a = read_arg(argv[0]), b = read_arg(argv[1]);
     if (a.kind == Arg::Null || b.kind == Arg::Null) return sqlite3_result_null(ctx);
     std::string detail;
-    int32_t rc = 0;
-    if (a.kind == Arg::Date || b.kind == Arg::Date) {
-        OraDate da, db;
-        if ((rc = as_date(ctx, a, &da, &detail)) || (rc = as_date(ctx, b, &db, &detail)))
-            return result_ora_error(ctx, rc, detail);
-        return sqlite3_result_int(ctx, order(date_seconds(da), date_seconds(db)));
+    int result = 0;
+    if (const int32_t rc = order_of(ctx, a, b, &result, &detail)) return result_ora_error(ctx, rc, detail);
+    sqlite3_result_int(ctx, result);
+}
+
+// a IN (b, c ...): 1, 0, or NULL when no value matched and a or one of them is NULL.
+void in_list(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    const Arg a = read_arg(argv[0]);
+    bool unknown = a.kind == Arg::Null;
+    std::string detail;
+    for (int i = 1; i < argc && a.kind != Arg::Null; ++i) {
+        const Arg b = read_arg(argv[i]);
+        int result = 0;
+        if (b.kind == Arg::Null) unknown = true;
+        else if (const int32_t rc = order_of(ctx, a, b, &result, &detail)) return result_ora_error(ctx, rc, detail);
+        else if (result == 0) return sqlite3_result_int(ctx, 1);
     }
-    if (a.kind == Arg::Binary || b.kind == Arg::Binary) {
-        if (a.kind != b.kind) return result_ora_error(ctx, -932, "expected BINARY");
-        return sqlite3_result_int(ctx, order_bytes(a.bytes, b.bytes));
-    }
-    if (a.kind == Arg::Text && b.kind == Arg::Text) return sqlite3_result_int(ctx, order_bytes(a.bytes, b.bytes));
-    ParsedNumber na, nb;
-    if ((rc = as_number(a, &na, &detail)) || (rc = as_number(b, &nb, &detail)))
-        return result_ora_error(ctx, rc, detail);
-    if (na.is_integer && nb.is_integer) return sqlite3_result_int(ctx, order(na.integer, nb.integer));
-    sqlite3_result_int(ctx, order(na.real, nb.real));
+    if (unknown) return sqlite3_result_null(ctx);
+    sqlite3_result_int(ctx, 0);
+}
+
+// a BETWEEN low AND high, NULL where a comparison with NULL decides.
+void between(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    const Arg a = read_arg(argv[0]), low = read_arg(argv[1]), high = read_arg(argv[2]);
+    std::string detail;
+    int above = 1, below = 1;  // a >= low, a <= high; -1 unknown
+    int result = 0;
+    if (a.kind == Arg::Null || low.kind == Arg::Null) above = -1;
+    else if (const int32_t rc = order_of(ctx, a, low, &result, &detail)) return result_ora_error(ctx, rc, detail);
+    else above = result >= 0;
+    if (a.kind == Arg::Null || high.kind == Arg::Null) below = -1;
+    else if (const int32_t rc = order_of(ctx, a, high, &result, &detail)) return result_ora_error(ctx, rc, detail);
+    else below = result <= 0;
+    if (above == 0 || below == 0) return sqlite3_result_int(ctx, 0);
+    if (above < 0 || below < 0) return sqlite3_result_null(ctx);
+    sqlite3_result_int(ctx, 1);
 }
 
 void char_key(sqlite3_context *ctx, int, sqlite3_value **argv) {
@@ -275,7 +322,7 @@ constexpr FunctionDef kFunctions[] = {
     {"sqlrt_add", 2, add},         {"sqlrt_sub", 2, subtract},      {"sqlrt_div", 2, divide},
     {"sqlrt_num", 1, number},
     {"sqlrt_concat", 2, concat},   {"sqlrt_as_date", 1, to_date_value}, {"sqlrt_compare", 2, compare},
-    {"sqlrt_char_key", 2, char_key},
+    {"sqlrt_char_key", 2, char_key}, {"sqlrt_in", -1, in_list},  {"sqlrt_between", 3, between},
 };
 
 }  // namespace

@@ -15,7 +15,8 @@ namespace sqlrt {
 // 3.5), ORA-01476 for a zero divisor.  sqlrt_num(v): v as a number for *
 // and unary minus.  sqlrt_concat(a, b): || without its NULL operands.
 // sqlrt_as_date(v): text read in the session's date format.
-// sqlrt_compare(a, b): -1, 0 or 1 after Oracle's implicit conversions.
+// sqlrt_compare(a, b): -1, 0 or 1 after Oracle's implicit conversions;
+// sqlrt_in(a, b, ...) and sqlrt_between(a, low, high) compare the same way.
 // sqlrt_char_key(v, n): v as a CHAR(n) column compares it.  The collation
 // sqlrt_char compares blank-padded.  settings must outlive db.
 OraError register_expression_functions(sqlite3 *db, const SessionSettings *settings);

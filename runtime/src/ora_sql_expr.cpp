@@ -270,18 +270,35 @@ Operand ExpressionRewriter::predicate() {
         }
         const size_t close = s_.closing(pos_);
         ++pos_;
-        for (Operand &e : list(close)) compare(a, kNoToken, e);
+        std::vector<Operand> items = list(close);
         pos_ = close + 1;
+        if (compared_at_run_time(a, items)) {
+            // [NOT] sqlrt_in(a, items...)
+            edits_->wrap(a.first, close, negated ? "NOT sqlrt_in(" : "sqlrt_in(", "");
+            if (negated) edits_->replace(k - 1, k, "");
+            edits_->replace(k, k + 2, ",");
+        } else {
+            for (Operand &e : items) compare(a, kNoToken, e);
+        }
         return condition_over(a, close);
     }
     if (at(k).is_word("BETWEEN")) {
         pos_ = k + 1;
-        Operand low = additive();
-        if (low.valid) compare(a, kNoToken, low);
-        if (!at(pos_).is_word("AND")) return condition_over(a, pos_ - 1);
+        std::vector<Operand> bounds{additive()};
+        const size_t and_token = pos_;
+        if (!bounds[0].valid || !at(pos_).is_word("AND")) return condition_over(a, pos_ - 1);
         ++pos_;
-        Operand high = additive();
-        if (high.valid) compare(a, kNoToken, high);
+        bounds.push_back(additive());
+        if (!bounds[1].valid) return condition_over(a, pos_ - 1);
+        if (compared_at_run_time(a, bounds)) {
+            // [NOT] sqlrt_between(a, low, high)
+            edits_->wrap(a.first, bounds[1].last, negated ? "NOT sqlrt_between(" : "sqlrt_between(", ")");
+            if (negated) edits_->replace(k - 1, k, "");
+            edits_->replace(k, k + 1, ",");
+            edits_->replace(and_token, and_token + 1, ",");
+        } else {
+            for (Operand &e : bounds) compare(a, kNoToken, e);
+        }
         return condition_over(a, pos_ - 1);
     }
     if (is_any_word(at(k), {"LIKE", "LIKEC", "LIKE2", "LIKE4"})) {

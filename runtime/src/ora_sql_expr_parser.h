@@ -64,6 +64,7 @@ private:
     Operand multiply(Operand &a, size_t op, Operand &b);
     Operand negate(size_t op, Operand &a);
     void compare(Operand &a, size_t op, Operand &b);
+    bool compared_at_run_time(Operand &a, std::vector<Operand> &others);
     void compare_blank_padded(Operand &a, size_t op, Operand &b);
     void as_number(Operand &o);
     void name_item(size_t first, size_t last);

@@ -36,6 +36,11 @@ std::string padded(std::string value, size_t length) {
     return value;
 }
 
+// A text literal or a parameter.
+bool typed_text(const Operand &o) {
+    return o.kind == ValueKind::Char && (o.form == Operand::Form::Literal || o.form == Operand::Form::Param);
+}
+
 }  // namespace
 
 ValueKind merged_kind(ValueKind a, ValueKind b) {
@@ -144,16 +149,22 @@ void ExpressionRewriter::compare(Operand &a, size_t op, Operand &b) {
         return;
     }
     if (ka == ValueKind::Char && kb == ValueKind::Char) return compare_blank_padded(a, op, b);
-    // A value the translation cannot type against text: it may be a DATE,
-    // which the engine would never find equal to text.
-    auto text = [](const Operand &o) {
-        return o.kind == ValueKind::Char && (o.form == Operand::Form::Literal || o.form == Operand::Form::Param);
-    };
-    if (op == kNoToken || !((ka == ValueKind::Unknown && text(b)) || (kb == ValueKind::Unknown && text(a)))) return;
+    if (op == kNoToken || !((ka == ValueKind::Unknown && typed_text(b)) || (kb == ValueKind::Unknown && typed_text(a))))
+        return;
     const std::string_view written = at(op).text;
     const std::string engine_op = written == "^=" || written == "~=" ? "<>" : std::string(written);
     edits_->wrap(a.first, b.last, "sqlrt_compare(", ") " + engine_op + " 0");
     edits_->replace(op, op + 1, ",");
+}
+
+// A value the translation cannot type compared with text: it may be a
+// DATE, which the engine would never find equal to text, so the runtime
+// compares (sqlrt_compare, sqlrt_in, sqlrt_between).
+bool ExpressionRewriter::compared_at_run_time(Operand &a, std::vector<Operand> &others) {
+    if (kind(a) != ValueKind::Unknown) return false;
+    for (const Operand &o : others)
+        if (typed_text(o)) return true;
+    return false;
 }
 
 // Both sides CHAR: compared as if the shorter were padded with blanks.
