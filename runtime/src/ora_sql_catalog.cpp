@@ -42,27 +42,8 @@ ColumnKind kind_of_declared_type(std::string_view declared) {
 
 bool EngineCatalog::columns(std::string_view schema, std::string_view table, std::vector<CatalogColumn> *out) {
     out->clear();
-    if (!db_) return false;
-    if (!stmt_) {
-        sqlite3_stmt *raw = nullptr;
-        if (sqlite3_prepare_v3(db_, "SELECT name, type FROM pragma_table_info(?1, ?2)", -1, SQLITE_PREPARE_PERSISTENT,
-                               &raw, nullptr) != SQLITE_OK)
-            return false;
-        stmt_.reset(raw);
-    }
-    sqlite3_stmt *stmt = stmt_.get();
-    sqlite3_bind_text64(stmt, 1, table.data(), table.size(), SQLITE_STATIC, SQLITE_UTF8);
-    if (schema.empty())
-        sqlite3_bind_null(stmt, 2);
-    else
-        sqlite3_bind_text64(stmt, 2, schema.data(), schema.size(), SQLITE_STATIC, SQLITE_UTF8);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
-        const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
-        out->push_back({name ? name : "", type ? kind_of_declared_type(type) : ColumnKind{}});
-    }
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
+    if (!reader_ || reader_->read(db_, schema, table, &table_)) return false;
+    for (const TableColumn &c : table_.columns) out->push_back({c.name, kind_of_declared_type(c.type)});
     return !out->empty();
 }
 

@@ -2,15 +2,12 @@
 // expressions, and the columns of tables as the schema declares them.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "ora_error.h"
+#include "ora_table_rules.h"
 
 namespace sqlrt {
 
@@ -43,18 +40,16 @@ public:
     virtual bool columns(std::string_view schema, std::string_view table, std::vector<CatalogColumn> *out) = 0;
 };
 
-// The catalog of an engine connection.
+// The catalog of an engine connection, read through its table reader.
 class EngineCatalog : public ColumnCatalog {
 public:
-    void attach(sqlite3 *db) { db_ = db; }
+    void attach(sqlite3 *db, TableRuleReader *reader) { db_ = db, reader_ = reader; }
     bool columns(std::string_view schema, std::string_view table, std::vector<CatalogColumn> *out) override;
 
 private:
-    struct Finalizer {
-        void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
-    };
     sqlite3 *db_ = nullptr;
-    std::unique_ptr<sqlite3_stmt, Finalizer> stmt_;  // kept: read at most once per table per statement compiled
+    TableRuleReader *reader_ = nullptr;
+    TableRules table_;
 };
 
 }  // namespace sqlrt

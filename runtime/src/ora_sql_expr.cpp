@@ -45,14 +45,7 @@ bool names_table(const Token &t) {
     return is_any_word(t, {"INTO", "TABLE", "REFERENCES", "ON", "JOIN", "FROM", "UPDATE", "VIEW", "INDEX"});
 }
 
-Operand condition_over(const Operand &a, size_t last) {
-    Operand r;
-    r.valid = true;
-    r.first = a.first;
-    r.last = last;
-    r.kind = ValueKind::Condition;
-    return r;
-}
+Operand condition_over(const Operand &a, size_t last) { return expression(a.first, last, ValueKind::Condition); }
 
 }  // namespace
 
@@ -201,25 +194,15 @@ void ExpressionRewriter::with_clause() {
     }
 }
 
-Operand ExpressionRewriter::condition() {
-    Operand a = conjunction();
-    while (a.valid && at(pos_).is_word("OR")) {
-        const size_t op = pos_++;
-        const Operand b = conjunction();
-        if (!b.valid) {
-            pos_ = op;
-            break;
-        }
-        a = condition_over(a, b.last);
-    }
-    return a;
-}
+Operand ExpressionRewriter::condition() { return joined("OR", &ExpressionRewriter::conjunction); }
+Operand ExpressionRewriter::conjunction() { return joined("AND", &ExpressionRewriter::negation); }
 
-Operand ExpressionRewriter::conjunction() {
-    Operand a = negation();
-    while (a.valid && at(pos_).is_word("AND")) {
+// part [word part ...]
+Operand ExpressionRewriter::joined(const char *word, Operand (ExpressionRewriter::*part)()) {
+    Operand a = (this->*part)();
+    while (a.valid && at(pos_).is_word(word)) {
         const size_t op = pos_++;
-        const Operand b = negation();
+        const Operand b = (this->*part)();
         if (!b.valid) {
             pos_ = op;
             break;
@@ -370,9 +353,8 @@ Operand ExpressionRewriter::unary() {
 Operand ExpressionRewriter::primary() {
     const size_t k = pos_;
     const Token &t = at(k);
-    Operand o;
-    o.valid = true;
-    o.first = o.last = o.token = k;
+    Operand o = expression(k, k, ValueKind::Unknown);
+    o.token = k;
     switch (t.kind) {
     case TokenKind::String:
         ++pos_;
@@ -413,10 +395,7 @@ Operand ExpressionRewriter::primary() {
 // ( query ), ( expression ), ( list ) at pos_.
 Operand ExpressionRewriter::group() {
     const size_t open = pos_, close = s_.closing(open);
-    Operand o;
-    o.valid = true;
-    o.first = open;
-    o.last = close < end_ ? close : end_ - 1;
+    const Operand o = expression(open, last_of(close), ValueKind::Unknown);
     ++pos_;
     if (at(pos_).is_word("SELECT") || at(pos_).is_word("WITH")) {
         // Names of items are seen in the statement's own query, tables of
@@ -465,20 +444,17 @@ Operand ExpressionRewriter::name_or_call() {
         qualifier = name;
         name += 2;
     }
-    Operand o;
-    o.valid = true;
-    o.first = first;
     if (at(name + 1).is_symbol(".") && at(name + 2).is_symbol("*")) {
         pos_ = name + 3;
-        o.last = name + 2;
-        return o;
+        return expression(first, name + 2, ValueKind::Unknown);
     }
     if (at(name).kind == TokenKind::Word && at(name + 1).is_symbol("(")) {
         pos_ = name + 1;
         return call(first, name);
     }
     pos_ = name + 1;
-    o.last = o.token = name;
+    Operand o = expression(first, name, ValueKind::Unknown);
+    o.token = name;
     o.form = Operand::Form::Column;
     o.qualifier = qualifier;
     o.scope = scope_;
@@ -494,11 +470,7 @@ Operand ExpressionRewriter::call(size_t first, size_t name) {
     if (at(pos_).is_symbol("*")) ++pos_;
     args = list(close);
     pos_ = close + 1;
-    Operand o;
-    o.valid = true;
-    o.first = first;
-    o.last = close < end_ ? close : end_ - 1;
-    o.kind = function_kind(name, args);
+    Operand o = expression(first, last_of(close), function_kind(name, args));
     if (first == name && gives_empty_text(at(name)) && !(first > 0 && names_table(at(first - 1)))) {
         edits_->wrap(first, close, "nullif(", ", '')");  // Oracle's '' is NULL
         o.kind = ValueKind::Text;
@@ -514,9 +486,7 @@ Operand ExpressionRewriter::call(size_t first, size_t name) {
 }
 
 Operand ExpressionRewriter::case_expression() {
-    Operand o;
-    o.valid = true;
-    o.first = pos_++;
+    Operand o = expression(pos_++, end_ - 1, ValueKind::Unknown);
     Operand selector;
     if (!at(pos_).is_word("WHEN")) selector = condition();
     ValueKind result = ValueKind::Null;
@@ -539,7 +509,6 @@ Operand ExpressionRewriter::case_expression() {
         if (begins_expression(at(pos_))) condition();
         if (pos_ == before) ++pos_;
     }
-    o.last = end_ - 1;
     return o;
 }
 
@@ -548,10 +517,7 @@ Operand ExpressionRewriter::cast_expression() {
     const size_t first = pos_, open = pos_ + 1, close = s_.closing(open);
     pos_ = open + 1;
     condition();
-    Operand o;
-    o.valid = true;
-    o.first = first;
-    o.last = close < end_ ? close : end_ - 1;
+    Operand o = expression(first, last_of(close), ValueKind::Unknown);
     const Token &type = at(pos_ + 1);
     if (!at(pos_).is_word("AS")) {
     } else if (type.is_word("DATE") && pos_ + 2 == close) {

@@ -26,6 +26,16 @@ struct Operand {
     int char_length = 0;     // Column of CHAR(n)
 };
 
+// An expression over tokens [first, last] giving a value of that kind.
+inline Operand expression(size_t first, size_t last, ValueKind kind) {
+    Operand o;
+    o.valid = true;
+    o.first = first;
+    o.last = last;
+    o.kind = kind;
+    return o;
+}
+
 class ExpressionRewriter {
 public:
     ExpressionRewriter(const Statement &s, size_t end, StatementClass cls, ColumnCatalog *catalog, TokenEdits *edits)
@@ -36,6 +46,7 @@ private:
     // ora_sql_expr.cpp: the grammar.  Each reader starts at pos_ and leaves
     // pos_ past what it read; an invalid operand leaves pos_ where it was.
     const Token &at(size_t k) const;
+    size_t last_of(size_t close) const { return close < end_ ? close : end_ - 1; }  // of an unclosed group: the end
     void scan(size_t end);
     size_t select_block(size_t end);
     void select_list(size_t end);
@@ -44,6 +55,7 @@ private:
     void dml_target();
     Operand condition();
     Operand conjunction();
+    Operand joined(const char *word, Operand (ExpressionRewriter::*part)());
     Operand negation();
     Operand predicate();
     Operand additive();

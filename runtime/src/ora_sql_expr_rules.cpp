@@ -19,15 +19,6 @@ bool is_any_word(const Token &t, std::initializer_list<const char *> words) {
     return false;
 }
 
-std::string quoted_literal(std::string_view text) {
-    std::string r = "'";
-    for (char c : text) {
-        r += c;
-        if (c == '\'') r += '\'';
-    }
-    return r + "'";
-}
-
 // The text a CHAR(length) column compares with `value` as: blank-padded to
 // the column's length, or without the trailing blanks beyond it.
 std::string padded(std::string value, size_t length) {
@@ -69,12 +60,7 @@ ValueKind ExpressionRewriter::kind(Operand &o) {
 Operand ExpressionRewriter::concat(Operand &a, size_t op, Operand &b) {
     edits_->wrap(a.first, b.last, "sqlrt_concat(", ")");
     edits_->replace(op, op + 1, ",");
-    Operand r;
-    r.valid = true;
-    r.first = a.first;
-    r.last = b.last;
-    r.kind = ValueKind::Text;
-    return r;
+    return expression(a.first, b.last, ValueKind::Text);
 }
 
 // + and -: the engine's own for numbers; DATE arithmetic in the runtime.
@@ -83,11 +69,7 @@ Operand ExpressionRewriter::add(Operand &a, size_t op, Operand &b) {
     const ValueKind ka = kind(a), kb = kind(b);
     const bool da = ka == ValueKind::Date, db = kb == ValueKind::Date;
     const bool unknown = ka == ValueKind::Unknown || kb == ValueKind::Unknown;
-    Operand r;
-    r.valid = true;
-    r.first = a.first;
-    r.last = b.last;
-    r.kind = ValueKind::Number;
+    Operand r = expression(a.first, b.last, ValueKind::Number);
     if (numeric(ka) && numeric(kb)) return r;
     if (da && db && !minus) fail(-975);
     else if (db && minus && !da && ka != ValueKind::Unknown) fail(-932, "expected NUMBER got DATE");
@@ -114,23 +96,13 @@ Operand ExpressionRewriter::multiply(Operand &a, size_t op, Operand &b) {
         as_number(a);
         as_number(b);
     }
-    Operand r;
-    r.valid = true;
-    r.first = a.first;
-    r.last = b.last;
-    r.kind = ValueKind::Number;
-    return r;
+    return expression(a.first, b.last, ValueKind::Number);
 }
 
 Operand ExpressionRewriter::negate(size_t op, Operand &a) {
     if (kind(a) == ValueKind::Date) fail(-932, "expected NUMBER got DATE");
     as_number(a);
-    Operand r;
-    r.valid = true;
-    r.first = op;
-    r.last = a.last;
-    r.kind = ValueKind::Number;
-    return r;
+    return expression(op, a.last, ValueKind::Number);
 }
 
 // a op b, or a compared with b in IN, BETWEEN and CASE (op kNoToken).
@@ -182,7 +154,7 @@ void ExpressionRewriter::compare_blank_padded(Operand &a, size_t, Operand &b) {
     const Operand &other = column(a) ? b : a;
     const auto length = static_cast<size_t>(col.char_length);
     if (other.form == Operand::Form::Literal)
-        edits_->replace(other.token, other.token + 1, quoted_literal(padded(literal_value(at(other.token)), length)));
+        edits_->replace(other.token, other.token + 1, engine_literal(padded(literal_value(at(other.token)), length)));
     else
         edits_->wrap(other.first, other.last, "sqlrt_char_key(", ", " + std::to_string(length) + ")");
 }

@@ -162,14 +162,16 @@ std::string literal_value(const Token &t) {
 }
 
 std::string engine_literal(const Token &t) {
-    if (t.text[0] == '\'') return std::string(t.text);
+    return t.text[0] == '\'' ? std::string(t.text) : engine_literal(literal_value(t));
+}
+
+std::string engine_literal(std::string_view value) {
     std::string r = "'";
-    for (char c : literal_value(t)) {
+    for (char c : value) {
         r += c;
         if (c == '\'') r += '\'';
     }
-    r += '\'';
-    return r;
+    return r + "'";
 }
 
 }  // namespace sqlrt

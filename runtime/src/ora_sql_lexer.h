@@ -39,5 +39,6 @@ std::string literal_value(const Token &t);
 
 // The literal written as the engine reads it: 'text' with quotes doubled.
 std::string engine_literal(const Token &t);
+std::string engine_literal(std::string_view value);
 
 }  // namespace sqlrt

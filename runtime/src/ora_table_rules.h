@@ -15,6 +15,7 @@ namespace sqlrt {
 
 struct TableColumn {
     std::string name;
+    std::string type;  // as declared
     std::optional<ColumnRule> rule;
 };
 

@@ -41,7 +41,7 @@ int authorize(void *arg, int action, const char *table, const char *column, cons
 
 Session::Session(sqlite3 *db) : db_(db) {
     sqlite3_set_authorizer(db_, authorize, this);
-    catalog.attach(db_);
+    catalog.attach(db_, &table_rules);
 }
 
 sqlite3_stmt *Session::exact_fit_statement(OraError *error) {
@@ -63,7 +63,6 @@ Session::~Session() {
     statements.clear();
     exact_fit_.reset();
     table_rules = TableRuleReader();
-    catalog = EngineCatalog();
     sqlite3_close_v2(db_);
 }
 
