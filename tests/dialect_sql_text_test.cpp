@@ -10,15 +10,20 @@ namespace {
 // and u (v VARCHAR2(10), d DATE), as a schema would declare them.
 class StubCatalog : public ColumnCatalog {
 public:
-    bool columns(std::string_view, std::string_view table, std::vector<CatalogColumn> *out) override {
-        out->clear();
+    Lookup column(std::string_view, std::string_view table, std::string_view column, ColumnKind *out) override {
         const ColumnKind text{ValueKind::Text, 0}, date{ValueKind::Date, 0};
-        if (table == "t")
-            *out = {{"a", text}, {"b", text}, {"x", text}, {"d", date}, {"n", {ValueKind::Number, 0}},
-                    {"c", {ValueKind::Char, 3}}, {"c5", {ValueKind::Char, 5}}};
-        else if (table == "u")
-            *out = {{"v", text}, {"d", date}};
-        return !out->empty();
+        const std::vector<std::pair<std::string_view, ColumnKind>> t = {
+            {"a", text}, {"b", text}, {"x", text}, {"d", date}, {"n", {ValueKind::Number, 0}},
+            {"c", {ValueKind::Char, 3}}, {"c5", {ValueKind::Char, 5}}};
+        const std::vector<std::pair<std::string_view, ColumnKind>> u = {{"v", text}, {"d", date}};
+        if (table != "t" && table != "u") return Lookup::NoTable;
+        if (column.empty()) return Lookup::Found;
+        for (const auto &[name, kind] : table == "t" ? t : u)
+            if (name == column) {
+                *out = kind;
+                return Lookup::Found;
+            }
+        return Lookup::NoColumn;
     }
 };
 

@@ -1,5 +1,7 @@
 #include "ora_sql_catalog.h"
 
+#include <sqlite3.h>
+
 #include <cctype>
 
 #include "ora_types.h"
@@ -40,11 +42,22 @@ ColumnKind kind_of_declared_type(std::string_view declared) {
     return {};
 }
 
-bool EngineCatalog::columns(std::string_view schema, std::string_view table, std::vector<CatalogColumn> *out) {
-    out->clear();
-    if (!reader_ || reader_->read(db_, schema, table, &table_)) return false;
-    for (const TableColumn &c : table_.columns) out->push_back({c.name, kind_of_declared_type(c.type)});
-    return !out->empty();
+ColumnCatalog::Lookup EngineCatalog::column(std::string_view schema, std::string_view table, std::string_view column,
+                                            ColumnKind *out) {
+    schema_.assign(schema);
+    table_.assign(table);
+    column_.assign(column);
+    const char *declared = nullptr;
+    const char *database = schema.empty() ? nullptr : schema_.c_str();
+    if (sqlite3_table_column_metadata(db_, database, table_.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr) != SQLITE_OK)
+        return Lookup::NoTable;
+    if (column.empty()) return Lookup::Found;
+    if (sqlite3_table_column_metadata(db_, database, table_.c_str(), column_.c_str(), &declared, nullptr, nullptr,
+                                      nullptr, nullptr) != SQLITE_OK)
+        return Lookup::NoColumn;
+    *out = declared ? kind_of_declared_type(declared) : ColumnKind{};
+    return Lookup::Found;
 }
 
 }  // namespace sqlrt

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ora_table_rules.h"
+
+struct sqlite3;
 
 namespace sqlrt {
 
@@ -25,31 +26,29 @@ struct ColumnKind {
 // engine's own by its affinity rules).
 ColumnKind kind_of_declared_type(std::string_view declared);
 
-struct CatalogColumn {
-    std::string name;
-    ColumnKind kind;
-};
-
-// The columns of tables and views; the translation asks only for tables a
-// statement names where a column's type changes its meaning.
+// The columns of tables; the translation asks only for the columns whose
+// type changes the meaning of what a statement does with them.
 class ColumnCatalog {
 public:
+    enum class Lookup { NoTable, NoColumn, Found };
     virtual ~ColumnCatalog() = default;
-    // Clears *out and fills it in the table's order; false when there is no
-    // such table or view.  schema empty: the engine's search order.
-    virtual bool columns(std::string_view schema, std::string_view table, std::vector<CatalogColumn> *out) = 0;
+    // Column `column` of the table `table` (schema empty: the engine's
+    // search order); column empty: whether the table exists.  Views and
+    // other sources are no tables here: their columns are not typed.
+    virtual Lookup column(std::string_view schema, std::string_view table, std::string_view column,
+                          ColumnKind *out) = 0;
 };
 
-// The catalog of an engine connection, read through its table reader.
+// The catalog of an engine connection, from the schema the engine holds.
 class EngineCatalog : public ColumnCatalog {
 public:
-    void attach(sqlite3 *db, TableRuleReader *reader) { db_ = db, reader_ = reader; }
-    bool columns(std::string_view schema, std::string_view table, std::vector<CatalogColumn> *out) override;
+    explicit EngineCatalog(sqlite3 *db) : db_(db) {}
+    Lookup column(std::string_view schema, std::string_view table, std::string_view column,
+                  ColumnKind *out) override;
 
 private:
-    sqlite3 *db_ = nullptr;
-    TableRuleReader *reader_ = nullptr;
-    TableRules table_;
+    sqlite3 *db_;
+    std::string schema_, table_, column_;  // NUL-terminated copies
 };
 
 }  // namespace sqlrt

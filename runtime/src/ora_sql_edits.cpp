@@ -20,30 +20,30 @@ void TokenEdits::wrap(size_t first, size_t last, std::string open, std::string c
 
 void TokenEdits::write(const std::vector<Token> &tokens, size_t cut, std::string *out, std::vector<size_t> *begin_at,
                        std::vector<size_t> *end_at) const {
-    // Per token, the wraps that open before it (outermost first) and close
-    // after it (innermost first).  Among wraps of the same tokens the later
-    // one is the outer.
-    std::vector<std::vector<size_t>> opens(tokens.size()), closes(tokens.size());
-    for (size_t w = 0; w < wraps_.size(); ++w) {
-        opens[wraps_[w].first].push_back(w);
-        closes[wraps_[w].last].push_back(w);
-    }
-    auto outer_first = [&](size_t a, size_t b) {
-        return wraps_[a].last != wraps_[b].last ? wraps_[a].last > wraps_[b].last : a > b;
-    };
-    auto inner_first = [&](size_t a, size_t b) {
-        return wraps_[a].first != wraps_[b].first ? wraps_[a].first > wraps_[b].first : a < b;
-    };
+    // The wraps in the order their texts are written: opens by token, the
+    // outermost first; closes by token, the innermost first.  Among wraps of
+    // the same tokens the later one is the outer.
+    std::vector<size_t> opens(wraps_.size()), closes(wraps_.size());
+    for (size_t w = 0; w < wraps_.size(); ++w) opens[w] = closes[w] = w;
+    std::sort(opens.begin(), opens.end(), [&](size_t a, size_t b) {
+        const Wrap &x = wraps_[a], &y = wraps_[b];
+        if (x.first != y.first) return x.first < y.first;
+        return x.last != y.last ? x.last > y.last : a > b;
+    });
+    std::sort(closes.begin(), closes.end(), [&](size_t a, size_t b) {
+        const Wrap &x = wraps_[a], &y = wraps_[b];
+        if (x.last != y.last) return x.last < y.last;
+        return x.first != y.first ? x.first > y.first : a < b;
+    });
     begin_at->assign(tokens.size() + 1, 0);
     end_at->assign(tokens.size() + 1, 0);
+    size_t open = 0, close = 0;
     for (size_t i = 0; i < cut; ++i) {
         (*begin_at)[i] = out->size();
-        std::sort(opens[i].begin(), opens[i].end(), outer_first);
-        for (size_t w : opens[i]) *out += wraps_[w].open;
+        for (; open < opens.size() && wraps_[opens[open]].first == i; ++open) *out += wraps_[opens[open]].open;
         if (replaced_[i]) *out += replacement_[i];
         else if (!dropped_[i]) *out += tokens[i].text;
-        std::sort(closes[i].begin(), closes[i].end(), inner_first);
-        for (size_t w : closes[i]) *out += wraps_[w].close;
+        for (; close < closes.size() && wraps_[closes[close]].last == i; ++close) *out += wraps_[closes[close]].close;
         (*end_at)[i] = out->size();
     }
     for (size_t i = cut; i <= tokens.size(); ++i) (*begin_at)[i] = (*end_at)[i] = out->size();

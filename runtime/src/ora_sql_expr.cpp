@@ -2,8 +2,6 @@
 // by query block, so that each operator meets the rules of its operands.
 // What the reader does not know it passes over token by token: such text
 // reaches the engine as written.
-#include <initializer_list>
-
 #include "ora_sql_expr_parser.h"
 #include "ora_sql_keywords.h"
 
@@ -12,15 +10,9 @@ namespace {
 
 constexpr size_t kNoToken = SIZE_MAX;
 
-bool is_any_word(const Token &t, std::initializer_list<const char *> words) {
-    for (const char *w : words)
-        if (t.is_word(w)) return true;
-    return false;
-}
-
 bool is_comparison(const Token &t) {
     if (t.kind != TokenKind::Symbol) return false;
-    for (const char *op : {"=", "<>", "!=", "^=", "~=", "<", ">", "<=", ">="})
+    for (std::string_view op : {"=", "<>", "!=", "^=", "~=", "<", ">", "<=", ">="})
         if (t.text == op) return true;
     return false;
 }

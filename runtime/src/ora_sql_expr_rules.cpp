@@ -1,9 +1,9 @@
 // What each operator means for the kinds of its operands, written as edits
 // of the engine's text.
 #include <cctype>
-#include <initializer_list>
 
 #include "ora_sql_expr_parser.h"
+#include "ora_sql_keywords.h"
 
 namespace sqlrt {
 namespace {
@@ -12,12 +12,6 @@ constexpr size_t kNoToken = SIZE_MAX;
 constexpr size_t kMaxItemName = 30;  // bytes, as Oracle cuts an item's name
 
 bool numeric(ValueKind k) { return k == ValueKind::Number || k == ValueKind::Null; }
-
-bool is_any_word(const Token &t, std::initializer_list<const char *> words) {
-    for (const char *w : words)
-        if (t.is_word(w)) return true;
-    return false;
-}
 
 // The text a CHAR(length) column compares with `value` as: blank-padded to
 // the column's length, or without the trailing blanks beyond it.

@@ -1,7 +1,6 @@
 #include "ora_sql_keywords.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace sqlrt {
 namespace {
@@ -28,8 +27,7 @@ bool is_keyword(const Token &t) {
     constexpr size_t kLongest = 10;
     if (t.kind != TokenKind::Word || t.text.size() > kLongest) return false;
     char upper[kLongest];
-    for (size_t i = 0; i < t.text.size(); ++i)
-        upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(t.text[i])));
+    for (size_t i = 0; i < t.text.size(); ++i) upper[i] = ascii_upper(t.text[i]);
     return std::binary_search(std::begin(kKeywords), std::end(kKeywords), std::string_view(upper, t.text.size()));
 }
 

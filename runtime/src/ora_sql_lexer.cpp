@@ -134,7 +134,7 @@ private:
 bool Token::is_word(std::string_view upper_word) const {
     if (kind != TokenKind::Word || text.size() != upper_word.size()) return false;
     for (size_t i = 0; i < text.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != upper_word[i]) return false;
+        if (ascii_upper(text[i]) != upper_word[i]) return false;
     return true;
 }
 

@@ -18,11 +18,8 @@ std::string read_alias(const Statement &s, size_t *k) {
 }  // namespace
 
 bool is_clause_keyword(const Token &t) {
-    for (const char *w : {"WHERE", "GROUP", "HAVING", "ORDER", "CONNECT", "START", "UNION", "INTERSECT", "MINUS",
-                          "EXCEPT", "FETCH", "OFFSET", "LIMIT", "FOR", "WINDOW", "MODEL", "RETURNING", "SET",
-                          "USING"})
-        if (t.is_word(w)) return true;
-    return false;
+    return is_any_word(t, {"WHERE", "GROUP", "HAVING", "ORDER", "CONNECT", "START", "UNION", "INTERSECT", "MINUS",
+                           "EXCEPT", "FETCH", "OFFSET", "LIMIT", "FOR", "WINDOW", "MODEL", "RETURNING"});
 }
 
 void Scope::read_table(const Statement &s, size_t *k) {
@@ -60,36 +57,33 @@ void Scope::read_from_clause(const Statement &s, size_t k, size_t end) {
 }
 
 bool Scope::known(FromItem &item) const {
-    if (!item.read) {
-        item.read = true;
+    if (!item.looked_up) {
+        item.looked_up = true;
         bool cte = false;
         if (ctes_ && item.schema.empty())
             for (const std::string &name : *ctes_) cte = cte || same_name(name, item.table);
-        item.known = !item.table.empty() && !cte && catalog_ && catalog_->columns(item.schema, item.table, &item.columns);
+        ColumnKind unused;
+        item.known = !item.table.empty() && !cte && catalog_ &&
+                     catalog_->column(item.schema, item.table, {}, &unused) == ColumnCatalog::Lookup::Found;
     }
     return item.known;
 }
 
-const CatalogColumn *Scope::find(FromItem &item, std::string_view name) const {
-    for (const CatalogColumn &c : item.columns)
-        if (same_name(c.name, name)) return &c;
-    return nullptr;
-}
-
 ColumnKind Scope::column(std::string_view qualifier, std::string_view name) const {
+    ColumnKind kind;
     for (const Scope *scope = this; scope; scope = scope->parent_) {
         bool uncertain = false;
         for (FromItem &item : scope->items_) {
             if (!qualifier.empty()) {
                 if (!same_name(item.alias.empty() ? item.table : item.alias, qualifier)) continue;
-                const CatalogColumn *c = scope->known(item) ? scope->find(item, name) : nullptr;
-                return c ? c->kind : ColumnKind{};
+                if (!scope->known(item)) return {};
+                return catalog_->column(item.schema, item.table, name, &kind) == ColumnCatalog::Lookup::Found
+                           ? kind
+                           : ColumnKind{};
             }
-            if (!scope->known(item)) {
-                uncertain = true;
-            } else if (const CatalogColumn *c = scope->find(item, name)) {
-                return c->kind;
-            }
+            if (!scope->known(item)) uncertain = true;
+            else if (catalog_->column(item.schema, item.table, name, &kind) == ColumnCatalog::Lookup::Found)
+                return kind;
         }
         if (uncertain) return {};
     }

@@ -14,8 +14,7 @@ namespace sqlrt {
 struct FromItem {
     std::string schema, table;  // table empty: a subquery or another source whose columns are not read
     std::string alias;
-    bool read = false, known = false;  // columns looked up; found
-    std::vector<CatalogColumn> columns;
+    bool looked_up = false, known = false;  // a table of the catalog
 };
 
 // A query block's tables, within the blocks that enclose it.
@@ -36,12 +35,11 @@ public:
 
 private:
     bool known(FromItem &item) const;
-    const CatalogColumn *find(FromItem &item, std::string_view name) const;
 
     const Scope *parent_;
     ColumnCatalog *catalog_;
     const std::vector<std::string> *ctes_;
-    mutable std::vector<FromItem> items_;  // columns are read on first use
+    mutable std::vector<FromItem> items_;  // looked up on first use
 };
 
 // Words that end a FROM clause or stand between its items.

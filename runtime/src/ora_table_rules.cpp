@@ -46,7 +46,6 @@ OraError TableRuleReader::read(sqlite3 *db, std::string_view schema, std::string
         const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
         TableColumn column;
         column.name = name ? name : "";
-        column.type = type ? type : "";
         if (type) column.rule = rule_for_declared_type(type);
         out->columns.push_back(std::move(column));
     }

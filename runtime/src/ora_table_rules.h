@@ -15,7 +15,6 @@ namespace sqlrt {
 
 struct TableColumn {
     std::string name;
-    std::string type;  // as declared
     std::optional<ColumnRule> rule;
 };
 

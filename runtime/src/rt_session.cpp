@@ -39,10 +39,7 @@ int authorize(void *arg, int action, const char *table, const char *column, cons
 
 }  // namespace
 
-Session::Session(sqlite3 *db) : db_(db) {
-    sqlite3_set_authorizer(db_, authorize, this);
-    catalog.attach(db_, &table_rules);
-}
+Session::Session(sqlite3 *db) : catalog(db), db_(db) { sqlite3_set_authorizer(db_, authorize, this); }
 
 sqlite3_stmt *Session::exact_fit_statement(OraError *error) {
     if (!exact_fit_) {
