@@ -222,11 +222,8 @@ int run_kxsql(int argc, char **argv) {
 
     kxsql::interrupts::install();
     kxsql::Session session(options);
+    // An interrupt while connecting is taken with the first line.
     if (!session.load(driver_path(options.driver)) || !session.connect()) return kExitCannotRun;
-    if (kxsql::interrupts::pending()) {
-        kxsql::print_problem("interrupted while connecting");
-        return kExitInterrupted;
-    }
     return Run(options, *input, session).go();
 }
 
