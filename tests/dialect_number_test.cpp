@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "ora_number.h"
 #include "ora_number_format.h"
@@ -57,6 +60,28 @@ TEST(NumberText, WritesIntegers) {
     EXPECT_EQ("-42", text_of(int64_t{-42}));
     EXPECT_EQ("9223372036854775807", text_of(std::numeric_limits<int64_t>::max()));
     EXPECT_EQ("-9223372036854775808", text_of(std::numeric_limits<int64_t>::min()));
+}
+
+// Every double reads as its 15 significant digits: the shortest text of
+// most values and the rounded digits of the others agree with printf's.
+TEST(NumberText, FifteenSignificantDigitsOfEveryDouble) {
+    std::vector<double> values;
+    uint64_t bits = 0x9E3779B97F4A7C15u;
+    for (int i = 0; i < 20000; ++i) {
+        bits ^= bits << 13, bits ^= bits >> 7, bits ^= bits << 17;
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v) && v != 0) values.push_back(v);
+        values.push_back(static_cast<double>(static_cast<int64_t>(bits >> 20)) / 100.0);  // amounts
+        values.push_back(static_cast<double>(bits % 1000000) * 1.25e-3);
+        values.push_back(1.0 / static_cast<double>(bits % 997 + 3));  // 16 and 17 digits
+    }
+    for (double v : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.14e", v);
+        const std::string text = text_of(v);
+        ASSERT_EQ(std::strtod(expected, nullptr), std::strtod(text.c_str(), nullptr)) << expected << " " << text;
+    }
 }
 
 TEST(NumberText, SmallBufferGetsPrefixAndFullLength) {

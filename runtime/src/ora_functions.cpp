@@ -200,8 +200,8 @@ constexpr FunctionDef kFunctions[] = {
 
 OraError register_oracle_functions(sqlite3 *db, const SessionSettings *settings) {
     auto *user = const_cast<SessionSettings *>(settings);
-    // Innocuous: they may run inside the triggers of the column rules even
-    // when the schema is not trusted.  None is deterministic: they read the
+    // Innocuous: they may run inside DEFAULT clauses and the rule triggers
+    // of older builds even when the schema is not trusted.  None is deterministic: they read the
     // clock or the session's date format.
     const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
     for (const FunctionDef &f : kFunctions) {
