@@ -133,6 +133,13 @@ int count_digits(uint64_t v) {
 
 }  // namespace
 
+int decimal_digits(double v, char *digits, int *exponent) {
+    const Decimal d = decompose(v);
+    std::memcpy(digits, d.digits, static_cast<size_t>(d.count));
+    *exponent = d.exponent;
+    return d.count;
+}
+
 size_t format_number(int64_t v, char *out, size_t cap) {
     char buf[24];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
