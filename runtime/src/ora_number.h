@@ -17,6 +17,9 @@ size_t format_number(double v, char *out, size_t cap);
 // zeros: writes them to `digits`, returns their count and sets the decimal
 // exponent of the first (v = d.ddd x 10^exponent).
 int decimal_digits(double v, char *digits, int *exponent);
+// v is m / 10^k for an integer m below 10^15 and k up to 6 (an amount, say):
+// the double that its 15 significant digits read as is v itself.
+bool is_short_decimal(double v);
 
 // NUMBER(precision, scale) of a column: rounds v to scale and checks that
 // it keeps at most precision - scale digits before the point.  Returns 0 and

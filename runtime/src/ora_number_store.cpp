@@ -166,6 +166,10 @@ int32_t store_number(std::string_view text, int precision, int scale, ParsedNumb
 
 int32_t store_number(double v, int precision, int scale, ParsedNumber *out) {
     if (!std::isfinite(v)) return -1426;
+    if (scale == kBareScale && v != std::trunc(v) && std::fabs(v) < 1e126 && is_short_decimal(v)) {
+        *out = ParsedNumber{false, 0, v};
+        return 0;
+    }
     Digits n;
     if (v != 0) {
         n.negative = v < 0;
