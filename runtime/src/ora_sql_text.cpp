@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ora_date.h"
+#include "ora_number.h"
+#include "ora_sql_cast.h"
 #include "ora_sql_lexer.h"
 #include "ora_sql_statement.h"
 
@@ -236,7 +238,7 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out) {
     case StatementClass::Ddl:
         out->ddl_table = ddl_table_name(s, first);
         out->altered_table = altered_table_name(s, first);
-        out->defaults = read_default_slots(s, first);
+        out->defaults = read_default_slots(s, first, &out->types);
         break;
     case StatementClass::Dml: out->dml = read_dml_target(s, first); break;
     default: break;
@@ -262,7 +264,12 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out) {
     }
 
     std::vector<bool> select_list{false};  // per parenthesis depth
+    std::vector<size_t> skip_to(s.size(), 0);  // tokens already replaced as a whole
     for (size_t k = 0; k < end_of_statement; ++k) {
+        if (skip_to[k]) {
+            k = skip_to[k] - 1;
+            continue;
+        }
         const Token &t = s.at(k);
         if (t.is_symbol("(")) select_list.push_back(false);
         else if (t.is_symbol(")") && select_list.size() > 1) select_list.pop_back();
@@ -283,6 +290,12 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out) {
         } else if (out->cls == StatementClass::Query && select_list.size() == 1 && t.is_word("FOR") &&
                    s.at(k + 1).is_word("UPDATE")) {
             end_of_statement = k;  // the engine locks whole databases: FOR UPDATE has nothing to add
+        } else if (t.kind == TokenKind::Number && check_number_literal(t.text)) {
+            return ora_error(-1426);
+        } else if (NumberCast cast; read_number_cast(s, k, &cast)) {
+            replace(k, k + 2, std::move(cast.call));
+            replace(cast.as, cast.close, " ");
+            skip_to[cast.as] = cast.close;
         } else {
             TypeRewrite type;
             if (rewrite_type(s, k, ddl, &type)) {
@@ -319,6 +332,7 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out) {
     };
     for (ValueSlot &slot : out->dml.slots) locate(slot);
     for (DefaultSlot &slot : out->defaults) locate(slot.value);
+    for (TypeSlot &slot : out->types) slot.end = end_at[s.token_index(slot.name_last)];
     while (!out->sql.empty() && std::isspace(static_cast<unsigned char>(out->sql.back()))) out->sql.pop_back();
     return {};
 }
