@@ -59,7 +59,7 @@ TEST_F(ColumnRules, EveryWayIntoARuledColumnIsFitted) {
     std::vector<int32_t> ids = {1, 2};
     std::vector<double> amounts = {1.005, -12.5};
     TextColumn v({"ab", "abcdef"}, 6), c({"x", "yz"}, 2), d({"2024-03-05 06:07:08", "1999-12-31 23:59:59"}, 19),
-        x({"0a0b", "1"}, 4);
+        x({"0a0b", "0001"}, 4);
     CLIVarInfo *p = insert->parmtbl;
     p[0].ctype = 4, p[0].buflen = 4, p[0].databuf = ids.data();
     v.bind(p[1]);
@@ -80,7 +80,7 @@ TEST_F(ColumnRules, EveryWayIntoARuledColumnIsFitted) {
 
     const std::string row = "quote(v) || ' ' || quote(c) || ' ' || quote(n) || ' ' || quote(d) || ' ' || quote(x)";
     EXPECT_EQ("'ab    ' 'x   ' 1.01 X'787C0305070809' X'0A0B'", stored(row, "r", 1));
-    EXPECT_EQ("'abcdef' 'yz  ' -12.5 X'77C70C1F183C3C' X'01'", stored(row, "r", 2));
+    EXPECT_EQ("'abcdef' 'yz  ' -12.5 X'77C70C1F183C3C' X'0001'", stored(row, "r", 2));
     EXPECT_EQ("'litx' 'k   ' 10 X'787C0102010101' NULL", stored(row, "r", 3));
     EXPECT_EQ("NULL 'd   ' 7.78 NULL NULL", stored(row, "r", 4));
     EXPECT_EQ("NULL 'litx' 2.35 X'787C0102010101' NULL", stored(row, "r", 13));

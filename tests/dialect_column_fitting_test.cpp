@@ -1,5 +1,6 @@
-// Values fitted where they enter store exactly what the rule triggers of
-// older builds stored, and refuse with the same errors.
+// Values fitted where they enter: the bind path and sqlrt_fit store the
+// same, and a column declared as the runtime declares it keeps the fitted
+// value as it is.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,7 +20,8 @@ using Bound = std::variant<std::monostate, std::string, int64_t, double, std::ve
 
 const char *const kColumns[][2] = {
     {"v", "VARCHAR2(5)"}, {"c", "CHAR(4)"}, {"n", "NUMBER(5,2)"}, {"i", "INTEGER"}, {"b", "NUMBER"},
-    {"f", "FLOAT"},       {"d", "DATE"},    {"r", "RAW(3)"},      {"p", "NUMBER(3,-2)"},
+    {"f", "FLOAT"},       {"d", "DATE"},    {"r", "RAW(3)"},      {"p", "NUMBER(3,-2)"}, {"l", "LONG"},
+    {"lr", "LONG RAW"},   {"cl", "CLOB"},   {"bl", "BLOB"},       {"ts", "TIMESTAMP"},
 };
 
 class ColumnFitting : public OracleConnection {
@@ -27,10 +29,12 @@ protected:
     void SetUp() override {
         OracleConnection::SetUp();
         std::string columns;
-        for (const auto &c : kColumns) columns += std::string(columns.empty() ? "" : ", ") + c[0] + " " + c[1];
-        exec("CREATE TABLE legacy (" + columns + ")");
+        for (const auto &c : kColumns) {
+            const std::string_view word = affinity_word(c[1]);
+            columns += std::string(columns.empty() ? "" : ", ") + c[0] + " " + c[1] + (word.empty() ? "" : " ") +
+                       std::string(word);
+        }
         exec("CREATE TABLE fitted (" + columns + ")");
-        ASSERT_FALSE(install_column_rules(db_, "legacy"));
     }
 
     static void bind(sqlite3_stmt *stmt, int position, const Bound &v) {
@@ -58,26 +62,25 @@ protected:
         return e;
     }
 
-    // Runs sql with the value bound; the error code, or what the column now holds.
-    std::string outcome(const std::string &sql, const Bound &v, const std::string &column, const char *table) {
-        exec(std::string("DELETE FROM ") + table);
+    // Runs sql with the value bound to ?1: the error code, or the first
+    // column of its row (a query) or what the column now holds (an INSERT).
+    std::string outcome(const std::string &sql, const Bound &v, const std::string &column = {}) {
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return sqlite3_errmsg(db_);
         bind(stmt, 1, v);
         const int rc = sqlite3_step(stmt);
-        const int32_t code = rc == SQLITE_DONE ? 0 : map_statement_error(stmt, rc).code;
+        const int32_t code = rc == SQLITE_DONE || rc == SQLITE_ROW ? 0 : map_statement_error(stmt, rc).code;
+        std::string row = rc == SQLITE_ROW ? reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)) : "";
         sqlite3_finalize(stmt);
         if (code != 0) return "error " + std::to_string(code);
-        return value("SELECT typeof(" + column + ") || ' ' || quote(" + column + ") FROM " + table);
+        if (column.empty()) return row;
+        return value("SELECT typeof(" + column + ") || ' ' || quote(" + column + ") FROM fitted");
     }
 
-    // The bind path: fitted here when the affinity can be taken here, else by sqlrt_fit.
+    // The bind path: the value fitted as it was given, its stored form bound.
     std::string bind_path(const ColumnRule &rule, const Bound &v, const std::string &column) {
-        EngineValue e = engine_value(v);
-        std::string text, storage;
-        if (!take_bound_affinity(rule, &e, &text))
-            return outcome("INSERT INTO fitted (" + column + ") VALUES (sqlrt_fit('" + rule.text() + "', ?))", v,
-                           column, "fitted");
+        const EngineValue e = engine_value(v);
+        std::string storage;
         const FitResult f = fit_value(rule, e, settings_, &storage);
         if (f.error) return "error " + std::to_string(f.error);
         const EngineValue &stored = f.changed ? f.value : e;
@@ -118,18 +121,18 @@ const std::vector<Bound> &values() {
     return all;
 }
 
-TEST_F(ColumnFitting, EveryWayInStoresWhatTheTriggersStored) {
+TEST_F(ColumnFitting, EveryWayInStoresTheFittedValue) {
     for (const auto &c : kColumns) {
         const std::string column = c[0];
         const std::optional<ColumnRule> rule = rule_for_declared_type(c[1]);
         ASSERT_TRUE(rule) << c[1];
+        const std::string fit = "sqlrt_fit('" + rule->text() + "', ?1)";
         for (size_t k = 0; k < values().size(); ++k) {
             const Bound &v = values()[k];
-            const std::string expected = outcome("INSERT INTO legacy (" + column + ") VALUES (?)", v, column, "legacy");
-            EXPECT_EQ(expected, bind_path(*rule, v, column)) << c[1] << ", value " << k;
-            EXPECT_EQ(expected, outcome("INSERT INTO fitted (" + column + ") VALUES (sqlrt_fit('" + rule->text() +
-                                            "', ?))",
-                                        v, column, "fitted"))
+            exec("DELETE FROM fitted");
+            const std::string fitted = outcome("SELECT typeof(" + fit + ") || ' ' || quote(" + fit + ")", v);
+            EXPECT_EQ(fitted, bind_path(*rule, v, column)) << c[1] << ", value " << k;
+            EXPECT_EQ(fitted, outcome("INSERT INTO fitted (" + column + ") VALUES (" + fit + ")", v, column))
                 << c[1] << ", value " << k;
         }
     }
@@ -143,7 +146,8 @@ TEST_F(ColumnFitting, RulesAreCheckedBeforeTheyAreUsed) {
         {"T5", 0},         {"C2000", 0},      {"N38,2", 0},       {"N0,-127", 0},     {"D", 0},
         {"R16", 0},        {"C-1", -902},     {"T9999999999", -902}, {"C900000000", -902},
         {"N5,200", -902},  {"N5,-300", -902}, {"X1", -902},       {"", -902},         {"T", -902},
-        {"N5", -902},      {"T5;", 0},        {"T5;C3", -902},    {"D1", -902},
+        {"N5", -902},      {"T5;", 0},        {"T5;C3", -902},    {"D1", -902},       {"L", 0},
+        {"B", 0},          {"L5", -902},
     };
     for (const Case &c : cases) {
         const int32_t code = failure(std::string("SELECT sqlrt_fit('") + c.rule + "', 'x')");

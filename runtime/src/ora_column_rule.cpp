@@ -3,8 +3,11 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "ora_number.h"
 
@@ -22,9 +25,17 @@ bool valid(const ColumnRule &r) {
     case ColumnRule::Kind::Raw: return r.length >= 0 && r.length <= kMaxLength;
     case ColumnRule::Kind::Number:
         return r.precision >= 0 && r.precision <= kMaxPrecision && r.scale >= kBareScale && r.scale <= 127;
-    case ColumnRule::Kind::Date: return true;
+    case ColumnRule::Kind::Date:
+    case ColumnRule::Kind::Long:
+    case ColumnRule::Kind::LongRaw: return true;
     }
     return false;
+}
+
+// The length a rule allows; any for L and B.
+size_t limit_of(const ColumnRule &r) {
+    const bool any = r.kind == ColumnRule::Kind::Long || r.kind == ColumnRule::Kind::LongRaw;
+    return any ? SIZE_MAX : static_cast<size_t>(r.length);
 }
 
 // A decimal integer of at most a million; false for anything else.
@@ -40,6 +51,21 @@ bool read_int(std::string_view s, size_t *at, int *out) {
     if (*at == start) return false;
     *out = static_cast<int>(negative ? -v : v);
     return true;
+}
+
+enum class EngineAffinity { Text, Numeric, Integer, Real, Blob };
+
+// The affinity the engine gives a column of this declared type: the first
+// of its rules that the name's letters meet.
+EngineAffinity engine_affinity(std::string_view declared) {
+    std::string name(declared);
+    for (char &c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto has = [&](const char *part) { return name.find(part) != std::string::npos; };
+    if (has("INT")) return EngineAffinity::Integer;
+    if (has("CHAR") || has("CLOB") || has("TEXT")) return EngineAffinity::Text;
+    if (has("BLOB") || name.empty()) return EngineAffinity::Blob;
+    if (has("REAL") || has("FLOA") || has("DOUB")) return EngineAffinity::Real;
+    return EngineAffinity::Numeric;
 }
 
 void set_text(FitResult *f, std::string *storage, std::string_view s) {
@@ -67,15 +93,24 @@ bool date_of(const EngineValue &v, OraDate *d) {
     return v.type == SQLITE_BLOB && date_from_blob(v.bytes.data(), v.bytes.size(), d);
 }
 
+// Oracle's NUMBER holds no more.
+bool out_of_range(const EngineValue &v) { return v.type == SQLITE_FLOAT && !(std::fabs(v.real) < 1e126); }
+
 void fit_text(const ColumnRule &rule, const EngineValue &v, const SessionSettings &session, std::string *storage,
               FitResult *f) {
-    const auto limit = static_cast<size_t>(rule.length);
+    const size_t limit = limit_of(rule);
     char buf[64];
     OraDate d;
     switch (v.type) {
     case SQLITE_NULL: return;
     case SQLITE_INTEGER:
-    case SQLITE_FLOAT: set_text(f, storage, std::string_view(buf, number_text(v, buf, sizeof buf))); break;
+    case SQLITE_FLOAT:
+        if (out_of_range(v)) {
+            f->error = -1426;
+            return;
+        }
+        set_text(f, storage, std::string_view(buf, number_text(v, buf, sizeof buf)));
+        break;
     case SQLITE_BLOB:
         // As Oracle converts them: a DATE in the session format, other bytes as hex.
         if (date_of(v, &d)) {
@@ -106,48 +141,43 @@ void fit_text(const ColumnRule &rule, const EngineValue &v, const SessionSetting
     }
 }
 
-void set_number(FitResult *f, double r) {
-    // Whole numbers are stored as integers: they read back without a point.
-    constexpr double kExact = 9007199254740992.0;  // 2^53
+bool real_as_integer(double r, int64_t *out) {
+    if (!(r > -9223372036854775808.0 && r < 9223372036854775808.0)) return false;
+    const auto i = static_cast<int64_t>(r);
+    if (static_cast<double>(i) != r) return false;
+    *out = i;
+    return true;
+}
+
+// An integer, or a whole double within int64, is that integer exactly.
+void fit_whole_number(const ColumnRule &rule, const EngineValue &v, int64_t integer, FitResult *f) {
+    int64_t stored = 0;
+    if ((f->error = fit_integer(integer, rule.precision, rule.scale, &stored))) return;
+    if (v.type == SQLITE_INTEGER && stored == integer) return;
     f->changed = true;
-    if (std::fabs(r) < kExact && r == std::trunc(r))
-        f->value = EngineValue{SQLITE_INTEGER, static_cast<int64_t>(r), 0, {}};
-    else
-        f->value = EngineValue{SQLITE_FLOAT, 0, r, {}};
+    f->value = EngineValue{SQLITE_INTEGER, stored, 0, {}};
 }
 
 void fit_number_value(const ColumnRule &rule, const EngineValue &v, FitResult *f) {
     ParsedNumber n;
-    bool converted = false;  // text becomes a number
+    int64_t integer = 0;
     switch (v.type) {
     case SQLITE_NULL: return;
-    case SQLITE_INTEGER:
-        n.is_integer = true;
-        n.integer = v.integer;
+    case SQLITE_INTEGER: return fit_whole_number(rule, v, v.integer, f);
+    case SQLITE_FLOAT:
+        if (real_as_integer(v.real, &integer)) return fit_whole_number(rule, v, integer, f);
+        if ((f->error = store_number(v.real, rule.precision, rule.scale, &n))) return;
+        if (!n.is_integer && n.real == v.real) return;
         break;
-    case SQLITE_FLOAT: n.real = v.real; break;
     case SQLITE_TEXT:
         if (v.bytes.empty()) return set_null(f);
-        if (!parse_number(v.bytes, &n)) {
-            f->error = -1722;
-            return;
-        }
-        converted = true;
+        if ((f->error = store_number(v.bytes, rule.precision, rule.scale, &n))) return;
         break;
     default: f->error = -932; return;
     }
-    if (n.is_integer) {
-        int64_t stored = 0;
-        if ((f->error = fit_integer(n.integer, rule.precision, rule.scale, &stored))) return;
-        if (converted || stored != n.integer) {
-            f->changed = true;
-            f->value = EngineValue{SQLITE_INTEGER, stored, 0, {}};
-        }
-        return;
-    }
-    double stored = 0;
-    if ((f->error = fit_number(n.real, rule.precision, rule.scale, &stored))) return;
-    if (converted || stored != n.real || stored == std::trunc(stored)) set_number(f, stored);
+    // Whole numbers are stored as integers: they read back without a point.
+    f->changed = true;
+    f->value = n.is_integer ? EngineValue{SQLITE_INTEGER, n.integer, 0, {}} : EngineValue{SQLITE_FLOAT, 0, n.real, {}};
 }
 
 void fit_date(const EngineValue &v, const SessionSettings &session, std::string *storage, FitResult *f) {
@@ -185,7 +215,7 @@ int hex_digit(char c) {
 // RAW(n): bytes as they are; text is read as hex digits, an odd count as if
 // led by a zero; a number as the digits of its Oracle text.
 void fit_raw(const ColumnRule &rule, const EngineValue &v, std::string *storage, FitResult *f) {
-    const auto limit = static_cast<size_t>(rule.length);
+    const size_t limit = limit_of(rule);
     if (v.type == SQLITE_NULL) return;
     if (v.type == SQLITE_BLOB || v.type == SQLITE_TEXT) {
         if (v.bytes.empty()) return set_null(f);
@@ -193,6 +223,10 @@ void fit_raw(const ColumnRule &rule, const EngineValue &v, std::string *storage,
             if (v.bytes.size() > limit) f->error = -1401;
             return;
         }
+    }
+    if (out_of_range(v)) {
+        f->error = -1426;
+        return;
     }
     char buf[64];
     const std::string_view hex = v.type == SQLITE_TEXT ? v.bytes : std::string_view(buf, number_text(v, buf, sizeof buf));
@@ -226,7 +260,9 @@ std::string ColumnRule::text() const {
     char buf[32];
     switch (kind) {
     case Kind::Number: std::snprintf(buf, sizeof buf, "N%d,%d", precision, scale); break;
-    case Kind::Date: return "D";
+    case Kind::Date:
+    case Kind::Long:
+    case Kind::LongRaw: return std::string(1, static_cast<char>(kind));
     default: std::snprintf(buf, sizeof buf, "%c%d", static_cast<char>(kind), length); break;
     }
     return buf;
@@ -240,6 +276,10 @@ std::optional<ColumnRule> rule_for_type(const DeclaredType &t) {
     case 2: r = {ColumnRule::Kind::Number, 0, t.precision, t.scale}; break;
     case 12: r = {ColumnRule::Kind::Date, 0, 0, 0}; break;
     case 23: r = {ColumnRule::Kind::Raw, t.length, 0, 0}; break;
+    case 24:
+    case 113: r = {ColumnRule::Kind::LongRaw, 0, 0, 0}; break;
+    // LONG and CLOB; ROWID, TIMESTAMP and BFILE keep their text as these do.
+    case 8: case 11: case 112: case 114: case 187: case 188: case 232: r = {ColumnRule::Kind::Long, 0, 0, 0}; break;
     default: return std::nullopt;
     }
     // Sizes beyond every Oracle type's limits carry no rule.
@@ -251,6 +291,16 @@ std::optional<ColumnRule> rule_for_declared_type(std::string_view declared) {
     DeclaredType t;
     if (!parse_declared_type(declared, &t)) return std::nullopt;
     return rule_for_type(t);
+}
+
+std::string_view affinity_word(std::string_view declared) {
+    const std::optional<ColumnRule> rule = rule_for_declared_type(declared);
+    if (!rule) return {};
+    const EngineAffinity affinity = engine_affinity(declared);
+    if (rule->text_affinity()) return affinity == EngineAffinity::Text ? std::string_view() : kTextAffinityWord;
+    if (rule->kind == ColumnRule::Kind::Number)
+        return affinity == EngineAffinity::Real ? kIntegerAffinityWord : std::string_view();
+    return {};
 }
 
 bool read_rule(std::string_view text, size_t *at, ColumnRule *rule) {
@@ -268,7 +318,7 @@ bool read_rule(std::string_view text, size_t *at, ColumnRule *rule) {
         if (*at >= text.size() || text[(*at)++] != ',') return false;
         if (!read_int(text, at, &r.scale)) return false;
         break;
-    case 'D': r.kind = ColumnRule::Kind::Date; break;
+    case 'D': case 'L': case 'B': r.kind = static_cast<ColumnRule::Kind>(kind); break;
     default: return false;
     }
     if (*at < text.size() && text[(*at)++] != ';') return false;
@@ -282,10 +332,12 @@ FitResult fit_value(const ColumnRule &rule, const EngineValue &v, const SessionS
     FitResult f;
     switch (rule.kind) {
     case ColumnRule::Kind::Varchar2:
-    case ColumnRule::Kind::Char: fit_text(rule, v, session, storage, &f); break;
+    case ColumnRule::Kind::Char:
+    case ColumnRule::Kind::Long: fit_text(rule, v, session, storage, &f); break;
     case ColumnRule::Kind::Number: fit_number_value(rule, v, &f); break;
     case ColumnRule::Kind::Date: fit_date(v, session, storage, &f); break;
-    case ColumnRule::Kind::Raw: fit_raw(rule, v, storage, &f); break;
+    case ColumnRule::Kind::Raw:
+    case ColumnRule::Kind::LongRaw: fit_raw(rule, v, storage, &f); break;
     }
     return f;
 }

@@ -15,26 +15,35 @@
 namespace sqlrt {
 
 // The rule of one column.  The letters are those of the rule text that the
-// SQL function sqlrt_fit takes: T<n> VARCHAR2(n), C<n> CHAR(n), N<p>,<s>
-// NUMBER(p,s) (N0,-127 a bare NUMBER), D DATE, R<n> RAW(n).
+// SQL function sqlrt_fit takes: T<n> VARCHAR2(n), C<n> CHAR(n), L text of
+// any length (LONG, CLOB), N<p>,<s> NUMBER(p,s) (N0,-127 a bare NUMBER),
+// D DATE, R<n> RAW(n), B bytes of any length (LONG RAW, BLOB).
 struct ColumnRule {
-    enum class Kind : char { Varchar2 = 'T', Char = 'C', Number = 'N', Date = 'D', Raw = 'R' };
+    enum class Kind : char {
+        Varchar2 = 'T', Char = 'C', Long = 'L', Number = 'N', Date = 'D', Raw = 'R', LongRaw = 'B'
+    };
     Kind kind = Kind::Varchar2;
     int length = 0;     // T, C, R: bytes
     int precision = 0;  // N
     int scale = 0;      // N
 
-    // Character rules sit on columns of text affinity, the others on
-    // columns of numeric affinity: a value takes that affinity before it is
-    // fitted, as the engine would give it on the way into the column.
-    bool text_affinity() const { return kind == Kind::Varchar2 || kind == Kind::Char; }
+    // Character rules sit on columns of text affinity, numbers on columns
+    // of numeric affinity; the others store bytes, which every affinity
+    // keeps.  A fitted value is one the column's affinity leaves as it is.
+    bool text_affinity() const { return kind == Kind::Varchar2 || kind == Kind::Char || kind == Kind::Long; }
     std::string text() const;
 };
 
-// The rule of a declared type; nullopt for a type without one (LONG, CLOB,
-// TEXT, an expression column ...).
+// The rule of a declared type; nullopt for a type without one (TEXT, an
+// expression column ...).  ROWID, TIMESTAMP and BFILE columns keep the text
+// given to them, as LONG does.
 std::optional<ColumnRule> rule_for_type(const DeclaredType &type);
 std::optional<ColumnRule> rule_for_declared_type(std::string_view declared);
+
+// The word (kTextAffinityWord, kIntegerAffinityWord) that the engine's text
+// of a declared type needs for the affinity of its rule; empty when the
+// name gives that affinity already.
+std::string_view affinity_word(std::string_view declared);
 
 // Reads one rule of a rule text at *at and moves past it and its ';'.
 // false for text that is no rule, or one beyond the limits every rule keeps
@@ -57,8 +66,7 @@ struct FitResult {
     EngineValue value;
 };
 
-// Fits v, which already carries the column's affinity, to the rule.  A
-// fitted value fits unchanged.
+// Fits v, as it was given, to the rule.  A fitted value fits unchanged.
 FitResult fit_value(const ColumnRule &rule, const EngineValue &v, const SessionSettings &session,
                     std::string *storage);
 

@@ -74,6 +74,7 @@ constexpr Wording kWordings[] = {
     {1401, "inserted value too large for column", nullptr, Detail::None},
     {1403, "no data found", nullptr, Detail::None},
     {1418, "specified index does not exist", nullptr, Detail::None},
+    {1426, "numeric overflow", nullptr, Detail::None},
     {1438, "value larger than specified precision allowed for this column", nullptr, Detail::None},
     {1465, "invalid hex number", nullptr, Detail::None},
     {1481, "invalid number format model", nullptr, Detail::None},

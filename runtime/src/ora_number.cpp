@@ -50,21 +50,27 @@ bool read_scientific(const char *p, const char *end, Decimal *d) {
 // place.  So a few decimals tried first (m / 10^k for small k, the division
 // being exact to the last bit), then the shortest text, serve most values;
 // only the others need the slower rounding.
-bool few_decimals(double magnitude, Decimal *d) {
+bool short_decimal(double magnitude, int64_t *m, int *k) {
     static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
-    for (int k = 0; k < 7; ++k) {
-        const double scaled = magnitude * kPowers[k];
+    for (*k = 0; *k < 7; ++*k) {
+        const double scaled = magnitude * kPowers[*k];
         if (!(scaled < 1e15)) return false;
-        const auto m = static_cast<int64_t>(scaled + 0.5);
-        if (m == 0 || static_cast<double>(m) / kPowers[k] != magnitude) continue;
-        char buf[24];
-        const auto res = std::to_chars(buf, buf + sizeof buf, m);
-        d->count = static_cast<int>(res.ptr - buf);
-        std::memcpy(d->digits, buf, static_cast<size_t>(d->count));
-        d->exponent = d->count - 1 - k;
-        return true;
+        *m = static_cast<int64_t>(scaled + 0.5);
+        if (*m != 0 && static_cast<double>(*m) / kPowers[*k] == magnitude) return true;
     }
     return false;
+}
+
+bool few_decimals(double magnitude, Decimal *d) {
+    int64_t m = 0;
+    int k = 0;
+    if (!short_decimal(magnitude, &m, &k)) return false;
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, m);
+    d->count = static_cast<int>(res.ptr - buf);
+    std::memcpy(d->digits, buf, static_cast<size_t>(d->count));
+    d->exponent = d->count - 1 - k;
+    return true;
 }
 
 Decimal decompose(double v) {
@@ -132,6 +138,19 @@ int count_digits(uint64_t v) {
 }
 
 }  // namespace
+
+bool is_short_decimal(double v) {
+    int64_t m = 0;
+    int k = 0;
+    return short_decimal(std::fabs(v), &m, &k);
+}
+
+int decimal_digits(double v, char *digits, int *exponent) {
+    const Decimal d = decompose(v);
+    std::memcpy(digits, d.digits, static_cast<size_t>(d.count));
+    *exponent = d.exponent;
+    return d.count;
+}
 
 size_t format_number(int64_t v, char *out, size_t cap) {
     char buf[24];

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ora_date.h"
+#include "ora_number.h"
+#include "ora_sql_cast.h"
 #include "ora_sql_edits.h"
 #include "ora_sql_expr.h"
 #include "ora_sql_lexer.h"
@@ -231,7 +233,7 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out, ColumnC
     case StatementClass::Ddl:
         out->ddl_table = ddl_table_name(s, first);
         out->altered_table = altered_table_name(s, first);
-        out->defaults = read_default_slots(s, first);
+        out->defaults = read_default_slots(s, first, &out->types);
         break;
     case StatementClass::Dml: out->dml = read_dml_target(s, first); break;
     default: break;
@@ -250,7 +252,12 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out, ColumnC
     }
 
     int depth = 0;
+    std::vector<size_t> skip_to(s.size(), 0);  // tokens already replaced as a whole
     for (size_t k = 0; k < end_of_statement; ++k) {
+        if (skip_to[k]) {
+            k = skip_to[k] - 1;
+            continue;
+        }
         const Token &t = s.at(k);
         if (t.is_symbol("(")) ++depth;
         else if (t.is_symbol(")")) --depth;
@@ -269,6 +276,12 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out, ColumnC
             replace(k, k + 1, quoted_word(t.text));
         } else if (out->cls == StatementClass::Query && depth == 0 && t.is_word("FOR") && s.at(k + 1).is_word("UPDATE")) {
             end_of_statement = k;  // the engine locks whole databases: FOR UPDATE has nothing to add
+        } else if (t.kind == TokenKind::Number && check_number_literal(t.text)) {
+            return ora_error(-1426);
+        } else if (NumberCast cast; read_number_cast(s, k, &cast)) {
+            replace(k, k + 2, std::move(cast.call));
+            replace(cast.as, cast.close, " ");
+            skip_to[cast.as] = cast.close;
         } else {
             TypeRewrite type;
             if (rewrite_type(s, k, ddl, &type)) {
@@ -295,6 +308,7 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out, ColumnC
     };
     for (ValueSlot &slot : out->dml.slots) locate(slot);
     for (DefaultSlot &slot : out->defaults) locate(slot.value);
+    for (TypeSlot &slot : out->types) slot.end = end_at[s.token_index(slot.name_last)];
     while (!out->sql.empty() && std::isspace(static_cast<unsigned char>(out->sql.back()))) out->sql.pop_back();
     return {};
 }

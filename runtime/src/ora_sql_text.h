@@ -32,6 +32,7 @@ struct TranslatedSql {
     std::string altered_table;    // ALTER TABLE: the table's name before the change
     DmlTarget dml;                // INSERT, UPDATE, DELETE: the table written and the values' slots
     std::vector<DefaultSlot> defaults;  // CREATE TABLE, ALTER TABLE ... ADD: the DEFAULT clauses
+    std::vector<TypeSlot> types;        // and the declared types
 };
 
 // Rewrites Oracle text for the engine: placeholders (:1, :name) become '?',

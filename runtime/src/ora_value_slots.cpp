@@ -217,7 +217,8 @@ bool starts_constraint(const Token &t) {
                            "REFERENCES", "GENERATED", "AS"});
 }
 
-void read_column_definition(const Statement &s, Range def, bool added, std::vector<DefaultSlot> *out) {
+void read_column_definition(const Statement &s, Range def, bool added, std::vector<DefaultSlot> *out,
+                            std::vector<TypeSlot> *types) {
     if (is_any_word(s.at(def.first), {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN"})) return;
     size_t k = def.first + 1;
     const size_t type_first = k;
@@ -225,6 +226,9 @@ void read_column_definition(const Statement &s, Range def, bool added, std::vect
     if (k == type_first || k > def.last + 1) return;
     const Token &first = s.at(type_first), &last = s.at(k - 1);
     const std::string declared(first.text.data(), static_cast<size_t>(last.text.data() + last.text.size() - first.text.data()));
+    size_t name_last = type_first;
+    while (name_last + 1 < k && s.at(name_last + 1).kind == TokenKind::Word) ++name_last;
+    types->push_back(TypeSlot{name_last, 0, declared});
     for (; k <= def.last; ++k) {
         if (s.at(k).is_symbol("(")) {
             k = s.closing(k);
@@ -271,7 +275,7 @@ DmlTarget read_dml_target(const Statement &s, size_t k) {
     return unknown({});
 }
 
-std::vector<DefaultSlot> read_default_slots(const Statement &s, size_t k) {
+std::vector<DefaultSlot> read_default_slots(const Statement &s, size_t k, std::vector<TypeSlot> *types) {
     std::vector<DefaultSlot> slots;
     if (s.at(k).is_word("CREATE")) {
         ++k;
@@ -282,7 +286,7 @@ std::vector<DefaultSlot> read_default_slots(const Statement &s, size_t k) {
         DmlTarget name;
         if (!read_table_name(s, &k, &name) || !s.at(k).is_symbol("(")) return slots;
         size_t end = 0;
-        for (Range def : list_items(s, k, &end)) read_column_definition(s, def, false, &slots);
+        for (Range def : list_items(s, k, &end)) read_column_definition(s, def, false, &slots, types);
         return slots;
     }
     if (s.at(k).is_word("ALTER") && s.at(k + 1).is_word("TABLE")) {
@@ -291,7 +295,7 @@ std::vector<DefaultSlot> read_default_slots(const Statement &s, size_t k) {
         if (!read_table_name(s, &k, &name) || !s.at(k).is_word("ADD")) return slots;
         ++k;
         if (s.at(k).is_word("COLUMN")) ++k;
-        if (k < s.size()) read_column_definition(s, {k, s.size() - 1}, true, &slots);
+        if (k < s.size()) read_column_definition(s, {k, s.size() - 1}, true, &slots, types);
     }
     return slots;
 }

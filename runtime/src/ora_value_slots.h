@@ -48,12 +48,20 @@ struct DefaultSlot {
     bool added_column = false;  // ALTER TABLE ... ADD: rows that exist take it at once
 };
 
+// The declared type of a column definition: where its name ends, for a
+// word that sets the column's affinity.
+struct TypeSlot {
+    size_t name_last = 0;  // significant index of the name's last word
+    size_t end = 0;        // in the engine's text: just past that word
+    std::string declared;  // as written
+};
+
 // Reads the target of the INSERT, UPDATE, DELETE or MERGE starting at
 // significant index k.
 DmlTarget read_dml_target(const Statement &s, size_t k);
 
-// The DEFAULT clauses of CREATE TABLE ... ( ... ) or ALTER TABLE ... ADD
-// starting at k; none for other statements.
-std::vector<DefaultSlot> read_default_slots(const Statement &s, size_t k);
+// The DEFAULT clauses and declared types of CREATE TABLE ... ( ... ) or
+// ALTER TABLE ... ADD starting at k; none for other statements.
+std::vector<DefaultSlot> read_default_slots(const Statement &s, size_t k, std::vector<TypeSlot> *types);
 
 }  // namespace sqlrt

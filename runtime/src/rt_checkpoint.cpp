@@ -71,14 +71,19 @@ private:
     bool stopped_ = false;
 };
 
+Checkpointer *started = nullptr;
+
 Checkpointer &checkpointer() {
-    static Checkpointer *instance = new Checkpointer;
+    static Checkpointer *instance = started = new Checkpointer;
     return *instance;
 }
 
-// Ends the thread before the runtime is unloaded or the process exits.
+// Ends the thread before the runtime is unloaded or the process exits; a
+// runtime that never checkpointed has nothing to stop and makes nothing.
 struct Stopper {
-    ~Stopper() { checkpointer().stop(); }
+    ~Stopper() {
+        if (started) started->stop();
+    }
 } stopper;
 
 // Called by the engine after each commit with the pages in the log.

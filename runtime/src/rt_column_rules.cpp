@@ -195,16 +195,12 @@ OraError apply_column_rules(Session &session, const TranslatedSql &translated, s
     }
     for (const DefaultSlot &d : translated.defaults)
         if (OraError error = fit_default(session, *sql, d, &edits)) return error;
+    for (const TypeSlot &type : translated.types)
+        if (const std::string_view word = affinity_word(type.declared); !word.empty())
+            edits.push_back(Edit{type.end, type.end, " " + std::string(word), "", false});
     if (!edits.empty()) *sql = splice(*sql, std::move(edits));
 
-    const size_t positions = binds->rules.size();
-    if (positions > 0) {
-        binds->texts.resize(positions);
-        binds->converted.resize(positions);
-        binds->fitted.resize(positions);
-        for (size_t i = 0; i < positions; ++i)
-            if (binds->rules[i]) binds->texts[i] = binds->rules[i]->text();
-    }
+    binds->fitted.resize(binds->rules.size());
     return {};
 }
 

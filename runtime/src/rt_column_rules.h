@@ -7,7 +7,9 @@
 // sqlrt_fit, the query of INSERT ... SELECT by fitting its rows, and a
 // DEFAULT clause by fitting it when the table is created.  A statement that
 // writes a ruled column in a form not read here is refused, so that no
-// value reaches such a column unfitted.
+// value reaches such a column unfitted.  A declared type whose name would
+// give its column an affinity that changes fitted values carries a word
+// that sets the right one.
 #pragma once
 
 #include <string>
@@ -19,7 +21,7 @@
 namespace sqlrt {
 
 // Rewrites the engine's text of `translated` for the rules of the columns
-// it writes, and fills the rules of its bind positions.
+// it writes or declares, and fills the rules of its bind positions.
 OraError apply_column_rules(Session &session, const TranslatedSql &translated, std::string *sql, BindRules *binds);
 
 // After the statement was prepared with session.compiling set: ORA-03001

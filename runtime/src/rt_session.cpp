@@ -41,24 +41,9 @@ int authorize(void *arg, int action, const char *table, const char *column, cons
 
 Session::Session(sqlite3 *db) : catalog(db), db_(db) { sqlite3_set_authorizer(db_, authorize, this); }
 
-sqlite3_stmt *Session::exact_fit_statement(OraError *error) {
-    if (!exact_fit_) {
-        sqlite3_stmt *raw = nullptr;
-        const int rc =
-            sqlite3_prepare_v3(db_, "SELECT sqlrt_fit(?1, ?2)", -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
-        if (rc != SQLITE_OK) {
-            *error = map_sqlite_error(db_, rc);
-            return nullptr;
-        }
-        exact_fit_.reset(raw);
-    }
-    return exact_fit_.get();
-}
-
 Session::~Session() {
     // Statements first: closing the connection rolls back uncommitted work.
     statements.clear();
-    exact_fit_.reset();
     table_rules = TableRuleReader();
     sqlite3_close_v2(db_);
 }

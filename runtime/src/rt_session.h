@@ -28,8 +28,7 @@ using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 // and the room their values are fitted in.
 struct BindRules {
     std::vector<std::optional<ColumnRule>> rules;  // by position; empty when none has one
-    std::vector<std::string> texts;                // each rule's text, for sqlrt_fit
-    std::vector<std::string> converted, fitted;    // by position: the value in the column's affinity, fitted
+    std::vector<std::string> fitted;               // by position: the bytes of the value fitted
     bool empty() const { return rules.empty(); }
 };
 
@@ -85,8 +84,6 @@ public:
 
     TableRuleReader table_rules;
     EngineCatalog catalog;  // the column types the translation asks for
-    // "SELECT sqlrt_fit(?1, ?2)", for the values only the engine converts exactly.
-    sqlite3_stmt *exact_fit_statement(OraError *error);
 
     // While true, the writes of a statement being prepared are recorded.
     bool compiling = false;
@@ -101,7 +98,6 @@ public:
 
 private:
     sqlite3 *db_;
-    StmtHandle exact_fit_;
 };
 
 }  // namespace sqlrt
