@@ -126,6 +126,7 @@ TEST_F(OracleAnswers, DateComparedWithTextReadsTheSessionFormat) {
         {"SELECT id FROM (SELECT id, d FROM t) x WHERE x.d NOT BETWEEN ? AND '2024-12-31 00:00:00'", "1",
          {"2024-02-01 00:00:00"}},
         {"SELECT id FROM t WHERE CAST('2024-03-01 00:00:00' AS DATE) = d", "2"},
+        {"SELECT decode(d, '2024-03-01 00:00:00', 'march', 'other') FROM t ORDER BY id", "other; march"},
         {"SELECT id FROM t WHERE d = '2024-13-01 00:00:00'", "ORA-01843"},
         {"SELECT id FROM t WHERE d = 'tomorrow'", "ORA-01858"},
         {"SELECT id FROM t WHERE d = 5", "ORA-00932"},

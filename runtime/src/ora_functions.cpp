@@ -147,12 +147,23 @@ void nvl2(sqlite3_context *ctx, int, sqlite3_value **argv) {
 }
 
 // DECODE compares like Oracle: NULL matches NULL; a number matches text
-// that reads as the same number.
-bool decode_equal(sqlite3_value *a, sqlite3_value *b) {
+// that reads as the same number, a DATE text that reads as the same date in
+// the session's format (*error when it does not read).
+bool decode_equal(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, int32_t *error) {
     const bool a_null = value_is_null(a), b_null = value_is_null(b);
     if (a_null || b_null) return a_null && b_null;
     const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
     auto numeric = [](int t) { return t == SQLITE_INTEGER || t == SQLITE_FLOAT; };
+    OraDate da, db;
+    const bool a_date = value_date(a, &da), b_date = value_date(b, &db);
+    if (a_date || b_date) {
+        auto read = [&](sqlite3_value *v, int t, OraDate *d) {
+            *error = t == SQLITE_TEXT ? read_date_value(v, session(ctx).date_format, d) : -932;
+            return *error == 0;
+        };
+        if ((!a_date && !read(a, ta, &da)) || (!b_date && !read(b, tb, &db))) return false;
+        return date_seconds(da) == date_seconds(db);
+    }
     if (numeric(ta) || numeric(tb)) {
         ParsedNumber na, nb;
         auto read = [](sqlite3_value *v, int t, ParsedNumber *n) {
@@ -178,8 +189,11 @@ void decode(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     if (argc < 3) {
         return result_ora_error(ctx, -938);
     }
-    for (int i = 1; i + 1 < argc; i += 2)
-        if (decode_equal(argv[0], argv[i])) return sqlite3_result_value(ctx, argv[i + 1]);
+    int32_t error = 0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (decode_equal(ctx, argv[0], argv[i], &error)) return sqlite3_result_value(ctx, argv[i + 1]);
+        if (error) return result_ora_error(ctx, error);
+    }
     if (argc % 2 == 0) return sqlite3_result_value(ctx, argv[argc - 1]);
     sqlite3_result_null(ctx);
 }
