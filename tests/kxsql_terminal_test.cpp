@@ -2,8 +2,9 @@
 // during a query, while the driver works and in a piped run, Ctrl-D after an
 // unfinished statement, and the history kept between sessions.  kxsql runs
 // on a pseudo-terminal that is its controlling terminal, so a Ctrl-C typed
-// there reaches it as SIGINT; the tests wait for its output, never for time,
-// and type a key only at a prompt, as a person does.
+// there reaches it as SIGINT; the tests wait for its output or the
+// terminal's state, never for time, and type keys only at a prompt that
+// reads them, as a person does.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,12 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,14 +25,10 @@ namespace {
 
 constexpr int kExitInterrupted = 130;
 constexpr int kSafetyWaitMs = 60000;  // only a kxsql that hangs meets it
-constexpr char kCtrlC = '\x03';
+constexpr std::string_view kCtrlC = "\x03";
+constexpr std::string_view kCtrlD = "\x04";
 
-// A count(*) over this many generated rows keeps the driver busy in one call
-// for seconds, right after the short query before it has printed its row;
-// the generated rows of a query fill many arrays.
-const std::string kLongCall =
-    "select 'go' as go from dual; with recursive n(i) as (select 1 from dual union all select i + 1 from n "
-    "where i < 100000000) select count(*) from n;\r";
+// The generated rows of a query fill many arrays.
 const std::string kManyRows =
     "with recursive n(i) as (select 1 from dual union all select i + 1 from n where i < 10000000) "
     "select i from n;\r";
@@ -47,7 +39,9 @@ class Kxsql {
 public:
     enum class Attach { Terminal, Pipes };
 
-    Kxsql(Attach attach, const std::vector<std::string> &args, const std::string &home) {
+    // environment: NAME=value settings added to kxsql's.
+    Kxsql(Attach attach, const std::vector<std::string> &args, const std::string &home,
+          const std::vector<std::string> &environment = {}) {
         int child_in = -1;
         int child_out = -1;
         if (attach == Attach::Terminal) {
@@ -59,6 +53,7 @@ public:
             ioctl(in_, TIOCSWINSZ, &size);
             out_ = in_;
             terminal_ = ptsname(in_);
+            echoes_interrupts_ = true;
         } else {
             int input[2], output[2];
             EXPECT_EQ(pipe2(input, O_CLOEXEC), 0);
@@ -86,6 +81,7 @@ public:
             setenv("HOME", home.c_str(), 1);
             setenv("TERM", "vt100", 1);
             unsetenv("SQLRT_DEFAULT_DB");
+            for (const std::string &setting : environment) putenv(const_cast<char *>(setting.c_str()));
             execv(argv[0], argv.data());
             _exit(127);
         }
@@ -106,16 +102,24 @@ public:
     Kxsql &operator=(const Kxsql &) = delete;
 
     void send(std::string_view text) { EXPECT_EQ(write(in_, text.data(), text.size()), ssize_t(text.size())); }
-    // Ctrl-D at an empty prompt.  libedit shows its prompt before it takes
-    // the terminal out of line mode, where a Ctrl-D would end nothing but a
-    // line that nobody reads: it is typed once the terminal has left it.
-    void end_input() {
+    // Reads up to the prompt and, with line editing, until the editor reads
+    // keys.  libedit shows its prompt before it takes the terminal out of
+    // line mode; keys typed before that meet the terminal's own line editing,
+    // which echoes them once more and where a Ctrl-D ends nothing but a line
+    // that nobody reads.
+    [[nodiscard]] bool prompted(std::string_view prompt) {
+        if (!expect(prompt)) return false;
 #ifdef KXSQL_LINE_EDITING
         termios modes{};
-        for (int tries = 0; tries < 10000 && tcgetattr(in_, &modes) == 0 && (modes.c_lflag & ICANON) != 0; ++tries)
+        for (int polls = 0; polls < kSafetyWaitMs; ++polls) {
+            if (tcgetattr(in_, &modes) != 0) return false;
+            if ((modes.c_lflag & ICANON) == 0) return true;
             usleep(1000);
+        }
+        return false;
+#else
+        return true;
 #endif
-        send("\x04");
     }
     void interrupt() { kill(pid_, SIGINT); }
     void close_input() {
@@ -136,13 +140,6 @@ public:
             from = std::max(from, output_.size() - std::min(output_.size(), text.size()));
             if (!read_more()) return false;
         }
-    }
-    // The rest of the line after the next text.
-    std::string line_after(std::string_view text) {
-        if (!expect(text)) return "(output ended)";
-        const std::size_t start = matched_;
-        if (!expect("\n")) return "(output ended)";
-        return output_.substr(start, matched_ - start);
     }
     // The output after the previous match, once the process has ended.
     std::string rest() {
@@ -168,6 +165,7 @@ public:
 
 private:
     bool read_more() {
+        if (timed_out_) return false;
         pollfd readable{out_, POLLIN, 0};
         if (poll(&readable, 1, kSafetyWaitMs) <= 0) {
             timed_out_ = true;
@@ -176,7 +174,17 @@ private:
         char buffer[65536];
         const ssize_t count = read(out_, buffer, sizeof buffer);
         if (count <= 0) return false;  // EIO: the terminal's last holder is gone
+        const std::size_t from = output_.size();
         output_.append(buffer, static_cast<std::size_t>(count));
+        // The terminal echoes a typed Ctrl-C as ^C wherever kxsql's output
+        // stands at that moment, even inside a line: it is taken out.
+        if (echoes_interrupts_) {
+            for (auto at = output_.find("^C", from > 0 ? from - 1 : 0); at != std::string::npos;
+                 at = output_.find("^C", at)) {
+                output_.erase(at, 2);
+                matched_ = std::min(matched_, at);
+            }
+        }
         return true;
     }
 
@@ -184,6 +192,7 @@ private:
     int in_ = -1;
     int out_ = -1;
     std::string terminal_;
+    bool echoes_interrupts_ = false;
     std::string output_;
     std::size_t matched_ = 0;
     int status_ = -1;
@@ -214,16 +223,16 @@ protected:
 
 TEST_P(KxsqlTerminal, CtrlCAtThePromptDropsTheStatementBeingTyped) {
     Kxsql kxsql(Kxsql::Attach::Terminal, session_args(), home_);
-    ASSERT_TRUE(kxsql.expect("SQL> "));
+    ASSERT_TRUE(kxsql.prompted("SQL> "));
     kxsql.send("delete from a\r");
-    ASSERT_TRUE(kxsql.expect("  2  "));
+    ASSERT_TRUE(kxsql.prompted("  2  "));
     kxsql.send("where x = 501");
     ASSERT_TRUE(kxsql.expect("501"));
-    kxsql.send(std::string(1, kCtrlC));
-    ASSERT_TRUE(kxsql.expect("\nSQL> ")) << kxsql.output();
+    kxsql.send(kCtrlC);
+    ASSERT_TRUE(kxsql.prompted("\nSQL> ")) << kxsql.output();
     kxsql.send(";\r");  // would have ended the DELETE
-    ASSERT_TRUE(kxsql.expect(";\r\nSQL> "));
-    kxsql.end_input();
+    ASSERT_TRUE(kxsql.prompted(";\r\nSQL> "));
+    kxsql.send(kCtrlD);
     EXPECT_EQ(kxsql.wait(), 0) << kxsql.output();
     EXPECT_EQ(kxsql.output().find("processed"), std::string::npos) << kxsql.output();
     EXPECT_NE(rows_of_a().find("501"), std::string::npos);
@@ -231,12 +240,12 @@ TEST_P(KxsqlTerminal, CtrlCAtThePromptDropsTheStatementBeingTyped) {
 
 TEST_P(KxsqlTerminal, CtrlDAfterAnUnfinishedStatementRunsNothingAndSaysSo) {
     Kxsql kxsql(Kxsql::Attach::Terminal, session_args(), home_);
-    ASSERT_TRUE(kxsql.expect("SQL> "));
+    ASSERT_TRUE(kxsql.prompted("SQL> "));
     kxsql.send("insert into a values (7);\r");
-    ASSERT_TRUE(kxsql.expect("1 row processed.\r\nSQL> "));
+    ASSERT_TRUE(kxsql.prompted("1 row processed.\r\nSQL> "));
     kxsql.send("delete from a where x = 501\r");
-    ASSERT_TRUE(kxsql.expect("  2  "));
-    kxsql.end_input();
+    ASSERT_TRUE(kxsql.prompted("  2  "));
+    kxsql.send(kCtrlD);
     EXPECT_TRUE(kxsql.expect("the last statement, near line 2, was not terminated with ';' and was not run"))
         << kxsql.output();
     EXPECT_EQ(kxsql.wait(), 1);
@@ -250,13 +259,13 @@ TEST_P(KxsqlTerminal, CtrlCDuringAQueryStopsAfterTheCurrentArrayAndReturnsToTheP
     auto args = session_args();
     args.insert(args.end(), {"-a", "50"});
     Kxsql kxsql(Kxsql::Attach::Terminal, args, home_);
-    ASSERT_TRUE(kxsql.expect("SQL> "));
+    ASSERT_TRUE(kxsql.prompted("SQL> "));
     kxsql.send(kManyRows);
     // kxsql blocks on the full terminal while this side does not read.
     ASSERT_TRUE(kxsql.expect("\n--"));
-    kxsql.send(std::string(1, kCtrlC));
+    kxsql.send(kCtrlC);
     ASSERT_TRUE(kxsql.expect("fetching stopped after ")) << kxsql.output();
-    ASSERT_TRUE(kxsql.expect(" rows\r\nSQL> "));
+    ASSERT_TRUE(kxsql.prompted(" rows\r\nSQL> ")) << kxsql.output().substr(kxsql.output().rfind("after "));
     const std::string &out = kxsql.output();
     const auto count_at = out.rfind("after ") + 6;
     const long rows = std::strtol(out.c_str() + count_at, nullptr, 10);
@@ -265,34 +274,25 @@ TEST_P(KxsqlTerminal, CtrlCDuringAQueryStopsAfterTheCurrentArrayAndReturnsToTheP
     EXPECT_EQ(rows % 50, 0) << "stops only after a whole array";
 
     kxsql.send("select x from a;\r");  // the session goes on
-    ASSERT_TRUE(kxsql.expect("1 row selected.\r\nSQL> "));
+    ASSERT_TRUE(kxsql.prompted("1 row selected.\r\nSQL> "));
     kxsql.send("exit\r");
     EXPECT_EQ(kxsql.wait(), 0);
 }
 
 TEST_P(KxsqlTerminal, SecondCtrlCWhileTheDriverWorksExitsAndRollsBack) {
-    Kxsql kxsql(Kxsql::Attach::Terminal, session_args(), home_);
-    ASSERT_TRUE(kxsql.expect("SQL> "));
+    // kxsql loads the stalling driver in front of the variant: it says when
+    // kxsql is inside its call and keeps kxsql there.
+    auto args = session_args();
+    args[1] = STALLING_DRIVER_PATH;
+    Kxsql kxsql(Kxsql::Attach::Terminal, args, home_, {std::string("KXTEST_STALL_BEHIND=") + GetParam().path});
+    ASSERT_TRUE(kxsql.prompted("SQL> "));
     kxsql.send("insert into a values (8);\r");
-    ASSERT_TRUE(kxsql.expect("1 row processed."));
-    ASSERT_TRUE(kxsql.expect("SQL> "));
-    kxsql.send(kLongCall);
-    ASSERT_TRUE(kxsql.expect("1 row selected."));
-    // kxsql enters the long call right after it has printed the short
-    // query's row, but nothing it prints tells that it is inside.  A Ctrl-C
-    // that comes before drops the statement instead; then the line is typed
-    // again and the next Ctrl-C given a little more time, which the call,
-    // busy for seconds, leaves plenty of.
-    for (int attempt = 0;; ++attempt) {
-        ASSERT_LT(attempt, 8) << kxsql.output();
-        usleep(static_cast<useconds_t>(attempt) * 100000);
-        kxsql.send(std::string(1, kCtrlC));
-        if (kxsql.line_after("kxsql: ").starts_with("interrupt: it takes effect when the driver returns")) break;
-        ASSERT_TRUE(kxsql.expect("SQL> "));
-        kxsql.send(kLongCall);
-        ASSERT_TRUE(kxsql.expect("1 row selected."));
-    }
-    kxsql.send(std::string(1, kCtrlC));
+    ASSERT_TRUE(kxsql.prompted("1 row processed.\r\nSQL> ")) << kxsql.output();
+    kxsql.send("select 'the driver stalls' from dual;\r");
+    ASSERT_TRUE(kxsql.expect("[the driver stalls]")) << kxsql.output();
+    kxsql.send(kCtrlC);
+    ASSERT_TRUE(kxsql.expect("kxsql: interrupt: it takes effect when the driver returns")) << kxsql.output();
+    kxsql.send(kCtrlC);
     EXPECT_TRUE(kxsql.expect("interrupted again: exiting")) << kxsql.output();
     EXPECT_EQ(kxsql.wait(), kExitInterrupted);
     EXPECT_EQ(rows_of_a().find("  8"), std::string::npos) << "the insert was rolled back";
@@ -314,23 +314,23 @@ TEST_P(KxsqlTerminal, KeepsTheLinesTypedAsHistoryForTheNextSession) {
 #endif
     {
         Kxsql kxsql(Kxsql::Attach::Terminal, session_args(), home_);
-        ASSERT_TRUE(kxsql.expect("SQL> "));
+        ASSERT_TRUE(kxsql.prompted("SQL> "));
         kxsql.send("select x\r");
-        ASSERT_TRUE(kxsql.expect("  2  "));
+        ASSERT_TRUE(kxsql.prompted("  2  "));
         kxsql.send("from a;\r");
-        ASSERT_TRUE(kxsql.expect("1 row selected.\r\nSQL> "));
-        kxsql.end_input();
+        ASSERT_TRUE(kxsql.prompted("1 row selected.\r\nSQL> "));
+        kxsql.send(kCtrlD);
         EXPECT_EQ(kxsql.wait(), 0);
     }
     // Ctrl-P goes back in the history: "select x", then (with "select x"
     // taken again) "from a;".
     Kxsql kxsql(Kxsql::Attach::Terminal, session_args(), home_);
-    ASSERT_TRUE(kxsql.expect("SQL> "));
+    ASSERT_TRUE(kxsql.prompted("SQL> "));
     kxsql.send("\x10\x10\r");
-    ASSERT_TRUE(kxsql.expect("  2  "));
+    ASSERT_TRUE(kxsql.prompted("  2  "));
     kxsql.send("\x10\x10\r");
-    ASSERT_TRUE(kxsql.expect("1 row selected.\r\nSQL> ")) << kxsql.output();
-    kxsql.end_input();
+    ASSERT_TRUE(kxsql.prompted("1 row selected.\r\nSQL> ")) << kxsql.output();
+    kxsql.send(kCtrlD);
     EXPECT_EQ(kxsql.wait(), 0);
 }
 
