@@ -3,7 +3,10 @@
 # with the expected file.
 #
 #   cmake -DKXSQL=<kxsql> -DDRIVER=<driver file> -DSCRIPT=<name.sql>
-#         -DEXPECTED=<name.out> -DWORK_DIR=<folder> -P run_golden.cmake
+#         -DEXPECTED=<name.out> -DWORK_DIR=<folder> [-DLAUNCHER=<command>]
+#         -P run_golden.cmake
+#
+# LAUNCHER, when not empty, is the command line (an emulator) that starts kxsql.
 #
 # Header lines of the script:
 #   -- kxsql: ARGS        extra kxsql arguments; @DB@ stands for the database file
@@ -23,6 +26,7 @@ file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 set(database "${WORK_DIR}/golden.db")
 
+separate_arguments(launcher UNIX_COMMAND "${LAUNCHER}")
 set(extra_args)
 set(session_env)
 file(STRINGS "${SCRIPT}" header_lines REGEX "^-- (kxsql|env): ")
@@ -39,7 +43,7 @@ endforeach()
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env --unset=KYTSQLDATEFORMAT --unset=KYTSQLOLDERROR
           "SQLRT_DEFAULT_DB=${database}" ${session_env}
-          "${KXSQL}" --echo -d "${DRIVER}" ${extra_args} "${SCRIPT}"
+          ${launcher} "${KXSQL}" --echo -d "${DRIVER}" ${extra_args} "${SCRIPT}"
   WORKING_DIRECTORY "${WORK_DIR}"
   INPUT_FILE /dev/null
   OUTPUT_VARIABLE output
