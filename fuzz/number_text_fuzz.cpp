@@ -1,6 +1,8 @@
 // Number text read as Oracle converts text to NUMBER, then written back the
-// Oracle way into a buffer of exactly the size that text needs.
+// Oracle way into a buffer of exactly the size that text needs.  An integer
+// reads back as itself.
 #include <memory>
+#include <string_view>
 
 #include "fuzz_input.h"
 #include "ora_number.h"
@@ -8,11 +10,12 @@
 namespace {
 
 template <typename Number>
-void write_back(Number v) {
+std::unique_ptr<char[]> write_back(Number v, size_t *length) {
     char none[1];
-    const size_t needed = sqlrt::format_number(v, none, 0);
-    auto out = std::make_unique<char[]>(needed);
-    if (sqlrt::format_number(v, out.get(), needed) != needed) __builtin_trap();
+    *length = sqlrt::format_number(v, none, 0);
+    auto out = std::make_unique<char[]>(*length);
+    if (sqlrt::format_number(v, out.get(), *length) != *length) __builtin_trap();
+    return out;
 }
 
 }  // namespace
@@ -20,9 +23,15 @@ void write_back(Number v) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     sqlrt::ParsedNumber n;
     if (!sqlrt::parse_number(kxfuzz::text(data, size), &n)) return 0;
-    if (n.is_integer)
-        write_back(n.integer);
-    else
-        write_back(n.real);
+    size_t length = 0;
+    if (!n.is_integer) {
+        write_back(n.real, &length);
+        return 0;
+    }
+    const auto text = write_back(n.integer, &length);
+    sqlrt::ParsedNumber back;
+    if (!sqlrt::parse_number(std::string_view(text.get(), length), &back) || !back.is_integer ||
+        back.integer != n.integer)
+        __builtin_trap();
     return 0;
 }

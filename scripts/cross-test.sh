@@ -16,15 +16,7 @@ target=$deps/root
 jobs=${JOBS:-$(nproc)}
 toolchain=$root/cmake/mips-linux-gnu.cmake
 
-timings=()
-trap 'printf "%s\n" "${timings[@]}"' EXIT
-step() {
-  local name=$1 start=$SECONDS
-  shift
-  echo "== cross: $name"
-  "$@"
-  timings+=("$(printf '%-28s %4d s' "$name" $((SECONDS - start)))")
-}
+. scripts/timed-steps.sh
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -98,8 +90,8 @@ build_project() {
   cmake --build "$build" -j"$jobs"
 }
 
-step "install packages" install_packages
-step "SQLite for the target" build_sqlite
-step "GoogleTest for the target" build_googletest
-step "build" build_project
-step "tests under qemu-mips" ctest --test-dir "$build" --output-on-failure -j"$jobs"
+step "cross: install packages" install_packages
+step "cross: SQLite for the target" build_sqlite
+step "cross: GoogleTest for the target" build_googletest
+step "cross: build" build_project
+step "cross: tests under qemu-mips" ctest --test-dir "$build" --output-on-failure -j"$jobs"
