@@ -46,6 +46,40 @@ extern "C" {
 #define TRANSACT_COMMIT 0
 #define TRANSACT_ROLLBACK 1
 
+/*
+ * Host message numbers.  CLIErrorMsg(n) is the format of the error block's
+ * message; the driver replaces the first %s by its argument, or by nothing
+ * where it passes none.
+ *
+ *   n   SQLSTATE  argument(s)                      meaning
+ *   6   08002     none                             default connection already in use
+ *   10  S1001     "Parameter area",                no memory for the named area
+ *                 "Indicator area",
+ *                 "Select-List area",
+ *                 "Data Length area", "Data area",
+ *                 "Descriptor area", "Transfer area"
+ *   14  24000     none                             column data type not supported
+ *   15  S1009     "Data Length", "Option",         invalid value of the named argument
+ *                 "Connection Name", "Date Format",
+ *                 "Statement", "Array Size"
+ *   15  08001     none                             user name or password too long;
+ *                                                  connection information refused
+ *   17  S1012     none                             transaction type neither commit nor rollback
+ *   21  S1013     none                             more than 256 parameters or select-list items
+ *   24  HZ180     none                             cancel not supported
+ *   37  07001     none                             parameter without a data buffer
+ *   39  S1013     none                             statement text cannot be converted
+ */
+#define CLI_MSG_DEFAULT_CONN_IN_USE 6
+#define CLI_MSG_NO_MEMORY 10
+#define CLI_MSG_UNSUPPORTED_TYPE 14
+#define CLI_MSG_INVALID_VALUE 15
+#define CLI_MSG_INVALID_TRANSACTION 17
+#define CLI_MSG_TOO_MANY_ITEMS 21
+#define CLI_MSG_CANCEL_UNSUPPORTED 24
+#define CLI_MSG_PARAMETER_WITHOUT_DATA 37
+#define CLI_MSG_TEXT_NOT_CONVERTIBLE 39
+
 /* Limits of the records. */
 #define CLI_SQLSTATE_SIZE 8
 #define CLI_MESSAGE_SIZE 516
@@ -125,7 +159,7 @@ typedef struct CLIStatement {
     CLIVarInfo *parmtbl;
     int32_t colmax;          /* entries allocated in coltbl */
     int32_t colcnt;          /* select-list columns */
-    CLIVarInfo *coltbl;
+    CLIVarInfo *coltbl;      /* the driver's allocation: it keeps counts of its own after the colmax entries */
     int32_t curstate;        /* CURSOR_OPEN, CURSOR_CLOSED, CURSOR_NONE */
     uint16_t stmtno;         /* statement slot 0..15 */
     char curname[CLI_CURNAME_SIZE];

@@ -10,7 +10,15 @@
 #ifndef KX_KEYSET_H
 #define KX_KEYSET_H
 
-static const unsigned char key[65] = {
+/* A constant expression in C++, so that decoding tables derive from it at
+ * compile time. */
+#ifdef __cplusplus
+#define KX_KEYSET_TABLE constexpr unsigned char
+#else
+#define KX_KEYSET_TABLE static const unsigned char
+#endif
+
+KX_KEYSET_TABLE key[65] = {
     0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8,
     0xC9, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF, 0xD0,
     0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8,

@@ -5,8 +5,9 @@
 # and qemu, builds the target's SQLite from Debian's source package of the
 # installed version (as a shared library: the runtime and the tests both link
 # it, and two static copies in one process break its file locks) and
-# GoogleTest from /usr/src/googletest.  BUILD_DIR (default build-mips) and
-# JOBS may be set; what is already built in BUILD_DIR/deps is kept.
+# GoogleTest from /usr/src/googletest.  BUILD_DIR (default build-mips),
+# CMAKE_ARGS and JOBS may be set; what is already built in BUILD_DIR/deps is
+# kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -86,7 +87,7 @@ build_googletest() {
 
 build_project() {
   cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKX_TARGET_PREFIX="$target" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_BUILD_BENCH=OFF >/dev/null
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_BUILD_BENCH=OFF ${CMAKE_ARGS:-} >/dev/null
   cmake --build "$build" -j"$jobs"
 }
 

@@ -7,7 +7,7 @@
 #   FUZZ_SECONDS=600                         fuzz each target that long instead,
 #                                            with a random seed
 # New inputs go to BUILD_DIR/corpus/<target> (BUILD_DIR: build-fuzz), faults
-# to BUILD_DIR/findings.
+# to BUILD_DIR/findings.  CMAKE_ARGS and JOBS may be set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build-fuzz}
@@ -32,7 +32,7 @@ targets=${FUZZ_TARGETS:-${fuzz_runs[*]%%=*}}
 
 build_targets() {
   CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_FUZZ=ON \
-    -DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=OFF >/dev/null
+    -DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=OFF ${CMAKE_ARGS:-} >/dev/null
   cmake --build "$build" -j"$jobs" --target fuzzers
 }
 

@@ -4,14 +4,12 @@
 #include <cstring>
 
 #include "error_report.h"
+#include "owned_memory.h"
 #include "sqlrt.h"
+#include "type_codes.h"
 
 namespace kx {
 namespace {
-
-// Host data type codes and the Oracle external datatypes they bind as.
-constexpr int16_t kCharacter = 1;
-constexpr int16_t kRawSqlType = 22;
 
 int32_t length_value(const CLIVarInfo &entry) { return entry.lenbuf ? entry.lenbuf[0] : 0; }
 
@@ -32,8 +30,7 @@ bool character_length(int32_t value, const char *text, int32_t *length) {
 // Every execution gets fresh indicator areas: one per row for an array
 // execution of a statement without result set, the entry's own ind otherwise.
 bool bind_indicator(const CLIStatement &stmt, CLIVarInfo &entry, int16_t *&indicator) {
-    std::free(entry.indbuf);
-    entry.indbuf = nullptr;
+    release(entry.indbuf);
     if (stmt.arraysize != 0 && stmt.isquery != 1) {
         entry.indbuf = static_cast<int16_t *>(std::calloc(static_cast<size_t>(stmt.arraysize), sizeof(int16_t)));
         if (!entry.indbuf) return false;
@@ -44,31 +41,33 @@ bool bind_indicator(const CLIStatement &stmt, CLIVarInfo &entry, int16_t *&indic
     return true;
 }
 
+constexpr int16_t kNoDatatype = 0;  // no Oracle datatype: the runtime refuses it
+
 // Datatype and length of a first-time binding.  A host type without an
-// Oracle counterpart binds type 0, which the runtime refuses: nothing stale
-// from an earlier statement is reused.
+// Oracle counterpart binds kNoDatatype: nothing stale from an earlier
+// statement is reused.
 bool bind_type(const CLIVarInfo &entry, int32_t value, const char *data, int16_t &type, int32_t &length) {
     switch (entry.ctype) {
-    case kCharacter:
+    case ctype::kCharacter:
         type = SQLT_AFC;
         if (!character_length(value, data, &length)) return false;
         break;
-    case 4:
-    case 5:
+    case ctype::kInteger:
+    case ctype::kSizedInteger:
         type = SQLT_INT;
         length = entry.buflen;
         break;
-    case 6:
-    case 8:
+    case ctype::kFloat:
+    case ctype::kDouble:
         type = SQLT_FLT;
         length = entry.buflen;
         break;
     default:
-        type = 0;
+        type = kNoDatatype;
         length = 0;
         break;
     }
-    if (entry.sqltype == kRawSqlType) type = SQLT_LBI;
+    if (entry.sqltype == sqltype::kBinary) type = SQLT_LBI;
     return true;
 }
 
@@ -83,28 +82,25 @@ int32_t bind_parameters(CLIStatement &stmt) {
         CLIVarInfo &entry = stmt.parmtbl[i];
         if (first_time) {
             binds.V[i] = static_cast<char *>(entry.databuf);
-            if (!entry.databuf) return ORASetDriverError(&stmt.errinfo, "07001", 37);
+            if (!entry.databuf) return ORASetDriverError(&stmt.errinfo, kParameterWithoutData);
         }
         const int32_t value = length_value(entry);
         entry.ind = value == CLI_NULL_DATA ? -1 : 0;
         if (!bind_indicator(stmt, entry, binds.I[i]))
-            return ORASetDriverError(&stmt.errinfo, "S1001", 10, "Indicator area");
+            return ORASetDriverError(&stmt.errinfo, kNoMemory, "Indicator area");
         bool valid = true;
         if (first_time)
             valid = bind_type(entry, value, binds.V[i], binds.T[i], binds.L[i]);
-        else if (entry.ctype == kCharacter)
+        else if (entry.ctype == ctype::kCharacter)
             valid = character_length(value, binds.V[i], &binds.L[i]);
-        if (!valid) return ORASetDriverError(&stmt.errinfo, "S1009", 15, "Data Length");
+        if (!valid) return ORASetDriverError(&stmt.errinfo, kInvalidValue, "Data Length");
     }
     if (first_time) stmt.bindready = 1;
     return CLI_SUCCESS;
 }
 
 void release_indicator_areas(CLIStatement &stmt) {
-    for (int32_t i = 0; i < stmt.parmcnt; ++i) {
-        std::free(stmt.parmtbl[i].indbuf);
-        stmt.parmtbl[i].indbuf = nullptr;
-    }
+    for (int32_t i = 0; i < stmt.parmcnt; ++i) release(stmt.parmtbl[i].indbuf);
 }
 
 }  // namespace kx

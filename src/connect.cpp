@@ -18,7 +18,7 @@ using Credential = kx::Varchar<CLI_USER_SIZE>;
 using ConnectString = kx::Varchar<CLI_CONNSTR_SIZE - 1>;
 using DateStatement = kx::Varchar<36 + kLongestDateFormat + 1>;
 
-int32_t refuse_connection(CLIConnection *conn) { return kx::ORASetDriverError(&conn->errinfo, "08001", 15); }
+int32_t refuse_connection(CLIConnection *conn) { return kx::ORASetDriverError(&conn->errinfo, kx::kConnectionRefused); }
 
 // The password as CONNECT takes it: decoded when the host stored the
 // encoded form.  false when it does not decode or decodes to more than 32
@@ -27,8 +27,8 @@ bool password_for_connect(const CLIConnection &conn, Credential &passwd) {
     if (conn.pwdencoded != 1) return passwd.assign(conn.passwd, sizeof conn.passwd);
     char encoded[sizeof conn.passwd + 1] = {};
     std::memcpy(encoded, conn.passwd, strnlen(conn.passwd, sizeof conn.passwd));
-    const char *decoded = SQLPasswdDecode(encoded);
-    return decoded && passwd.assign(decoded, Credential::kLongest + 1);
+    char decoded[KX_DECODED_PASSWORD_SIZE];
+    return SQLPasswdDecode(encoded, decoded, sizeof decoded) && passwd.assign(decoded, sizeof decoded);
 }
 
 void mark_default(CLIConnection *conn) {
@@ -44,14 +44,14 @@ int32_t set_date_format(CLIConnection *conn, int32_t ctxno) {
     const char *format = std::getenv("KYTSQLDATEFORMAT");
     if (format && (std::strcmp(format, "SKIP") == 0 || std::strcmp(format, "skip") == 0)) return CLI_SUCCESS;
     if (!format) format = kDefaultDateFormat;
-    if (strnlen(format, kLongestDateFormat + 1) > kLongestDateFormat) {
-        kx::ORASetDriverError(&conn->errinfo, "S1009", 15, "Date Format");
-        return CLI_SUCCESS;
-    }
-    if (!kx::is_served_context(ctxno)) return CLI_SUCCESS;
+    if (!kx::is_served_context(ctxno)) return CLI_SUCCESS;  // nothing is issued, nothing to report
 
     kx::Route route = kx::route_for(*conn, ctxno);
-    if (route.named && !route.name_fits) return refuse_connection(conn);
+    if (kx::name_refused(route)) return refuse_connection(conn);
+    if (strnlen(format, kLongestDateFormat + 1) > kLongestDateFormat) {
+        kx::ORASetDriverError(&conn->errinfo, kx::kInvalidValue, "Date Format");
+        return CLI_SUCCESS;
+    }
     DateStatement statement;
     const int n = std::snprintf(statement.arr, sizeof statement.arr, kDateStatement, format);
     statement.len = static_cast<uint16_t>(n);
@@ -82,12 +82,12 @@ extern "C" int32_t ORAConnect(CLIConnection *conn) {
     }
 
     if (!has_connstr && ctxno == CTXNO_DEFAULT && conn->env && conn->env->defaultinuse == 1)
-        return kx::ORASetDriverError(&conn->errinfo, "08002", 6);
+        return kx::ORASetDriverError(&conn->errinfo, kx::kDefaultConnectionInUse);
 
     if (kx::is_served_context(ctxno)) {
         kx::Route route = kx::route_for(*conn, ctxno);
         ConnectString connstr;
-        if (route.named && !route.name_fits) return refuse_connection(conn);
+        if (kx::name_refused(route)) return refuse_connection(conn);
         if (has_connstr && !route.named) return set_date_format(conn, ctxno);  // a USING form needs a name
         if (has_connstr && !connstr.assign(conn->connstr, sizeof conn->connstr)) return refuse_connection(conn);
         sqlrt_hostvar connstr_var = connstr.hostvar();
@@ -103,8 +103,8 @@ extern "C" int32_t ORADisconnect(CLIConnection *conn) {
     constexpr int32_t kDisconnectFailed = 1;
     kx::Route route = kx::route_for(*conn);
     if (conn->extsession != 0) return CLI_SUCCESS;
-    if (route.named && !route.name_fits) {
-        kx::ORASetDriverError(&conn->errinfo, "S1009", 15, "Connection Name");
+    if (kx::name_refused(route)) {
+        kx::ORASetDriverError(&conn->errinfo, kx::kInvalidValue, "Connection Name");
         return kDisconnectFailed;
     }
     struct sqlca status = kx::fresh_status();

@@ -29,8 +29,8 @@ bool store(char (&field)[kLongest + 1], const char *text, int16_t length) {
 
 extern "C" int32_t ORASetConnectionInfo(CLIConnection *conn, const char *user, int16_t userlen,
                                         const char *passwd, int16_t passwdlen) {
-    if (user && !store(conn->user, user, userlen)) return kx::ORASetDriverError(&conn->errinfo, "08001", 15);
+    if (user && !store(conn->user, user, userlen)) return kx::ORASetDriverError(&conn->errinfo, kx::kConnectionRefused);
     if (passwd && !store(conn->passwd, passwd, passwdlen))
-        return kx::ORASetDriverError(&conn->errinfo, "08001", 15);
+        return kx::ORASetDriverError(&conn->errinfo, kx::kConnectionRefused);
     return CLI_SUCCESS;
 }

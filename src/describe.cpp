@@ -1,38 +1,32 @@
 // The last stage of a query's ORAExecute: describe the select list into the
 // column entries.
-#include <cstdlib>
 #include <cstring>
 
 #include "entry_arrays.h"
 #include "execution.h"
 #include "statement_support.h"
+#include "type_codes.h"
 
 namespace {
 
-constexpr int16_t kNullAllowed = static_cast<int16_t>(0x8000);
+constexpr int16_t kNullAllowed = static_cast<int16_t>(0x8000);  // in T[i] after DESCRIBE
+constexpr int32_t kFloatingScale = -127;  // the scale of a NUMBER without one
+constexpr int32_t kRealPrecision = 63;
+constexpr int32_t kDoublePrecision = 126;
+constexpr int32_t kDefaultPrecision = 38;
+constexpr int32_t kRowidLength = 18;
+constexpr int32_t kDateLength = 19;  // "yyyy-mm-dd hh24:mi:ss"
 constexpr int32_t kLongestColumnName = CLI_COLNAME_SIZE - 1;
-
-template <typename T>
-void release(T *&pointer) {
-    std::free(pointer);
-    pointer = nullptr;
-}
 
 // What an earlier fetch left in the entry goes; a buffer the host bound stays.
 void reset_entry(CLIStatement &stmt, int32_t i) {
     CLIVarInfo &entry = stmt.coltbl[i];
-    release(entry.xferbuf);
-    if (entry.ownbufs == 1) {
-        release(entry.lenbuf);
-        release(entry.databuf);
-        entry.ownbufs = 0;
-    }
+    kx::release_entry(entry);
     kx::own_buffer_rows(stmt, i) = 0;
     entry.hostval = 0;
     entry.scale = 0;
     entry.hostword = 0;
     entry.ind = 0;
-    release(entry.indbuf);
 }
 
 // Size, fetch length, host SQL type and scale of an Oracle datatype; false
@@ -42,44 +36,48 @@ bool apply_description(CLIVarInfo &entry, int16_t oracle_type, int32_t &length) 
     case SQLT_CHR:
         entry.buflen = length;
         entry.fetchlen = length + 2;  // room for the 2-byte length before the text
-        entry.sqltype = 12;
+        entry.sqltype = kx::sqltype::kVarchar;
         break;
     case SQLT_NUM: {
         int32_t precision = 0, scale = 0;
         sqlpr2(&length, &precision, &scale);
-        entry.buflen = precision != 0 ? precision : 38;
+        entry.buflen = precision != 0 ? precision : kDefaultPrecision;
         entry.scale = static_cast<int16_t>(scale);
-        if (scale == -127)
-            entry.sqltype = precision == 63 ? 7 : precision == 126 ? 8 : 6;
+        if (scale != kFloatingScale)
+            entry.sqltype = kx::sqltype::kNumber;
+        else if (precision == kRealPrecision)
+            entry.sqltype = kx::sqltype::kReal;
+        else if (precision == kDoublePrecision)
+            entry.sqltype = kx::sqltype::kDouble;
         else
-            entry.sqltype = 2;
+            entry.sqltype = kx::sqltype::kFloat;
         break;
     }
     case SQLT_LNG:
         entry.buflen = length;
         entry.fetchlen = 0;
-        entry.sqltype = 12;
+        entry.sqltype = kx::sqltype::kVarchar;
         break;
     case SQLT_RID:
-        entry.buflen = 18;
-        entry.sqltype = 1;
+        entry.buflen = kRowidLength;
+        entry.sqltype = kx::sqltype::kChar;
         break;
     case SQLT_DAT:
-        entry.buflen = 19;
-        entry.sqltype = 93;
+        entry.buflen = kDateLength;
+        entry.sqltype = kx::sqltype::kTimestamp;
         break;
     case SQLT_BIN:
         entry.buflen = length;
-        entry.sqltype = 22;
+        entry.sqltype = kx::sqltype::kBinary;
         break;
     case SQLT_LBI:
         entry.buflen = length;
         entry.fetchlen = 0;
-        entry.sqltype = 22;
+        entry.sqltype = kx::sqltype::kBinary;
         break;
     case SQLT_AFC:
         entry.buflen = length;
-        entry.sqltype = 1;
+        entry.sqltype = kx::sqltype::kChar;
         break;
     default:
         return false;
@@ -110,8 +108,8 @@ int32_t describe_columns(CLIStatement &stmt, Route &route) {
     stmt.fetchstate = 0;
 
     const int32_t items = select.F;
-    if (items < 0 || items > kDescriptorItems) return ORASetDriverError(&stmt.errinfo, "S1013", 21);
-    if (!grow_columns(stmt, items)) return ORASetDriverError(&stmt.errinfo, "S1001", 10, "Select-List area");
+    if (items < 0 || items > kDescriptorItems) return ORASetDriverError(&stmt.errinfo, kTooManyItems);
+    if (!grow_columns(stmt, items)) return ORASetDriverError(&stmt.errinfo, kNoMemory, "Select-List area");
     stmt.colcnt = items;
     select.N = items;
 
@@ -122,7 +120,7 @@ int32_t describe_columns(CLIStatement &stmt, Route &route) {
         int32_t null_ok = 0;
         auto *type = reinterpret_cast<uint16_t *>(&select.T[i]);
         sqlnul(type, type, &null_ok);
-        if (!apply_description(entry, select.T[i], select.L[i])) return ORASetDriverError(&stmt.errinfo, "24000", 14);
+        if (!apply_description(entry, select.T[i], select.L[i])) return ORASetDriverError(&stmt.errinfo, kUnsupportedColumnType);
         copy_name(entry, select.S[i], select.C[i]);
     }
     return CLI_SUCCESS;

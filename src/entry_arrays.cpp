@@ -1,15 +1,14 @@
 #include "entry_arrays.h"
 
-#include <cstdlib>
 #include <cstring>
+
+#include "owned_memory.h"
 
 namespace kx {
 namespace {
 
-template <typename T>
-void release(T *&pointer) {
-    std::free(pointer);
-    pointer = nullptr;
+int32_t *column_counts(CLIVarInfo *entries, int32_t capacity) {
+    return reinterpret_cast<int32_t *>(entries + capacity);
 }
 
 }  // namespace
@@ -29,37 +28,46 @@ bool grow_parameters(CLIStatement &stmt, int32_t wanted) {
 bool grow_columns(CLIStatement &stmt, int32_t wanted) {
     const int32_t old_count = allocated_columns(stmt);
     if (old_count >= wanted) return true;
-    const size_t per_entry = sizeof(CLIVarInfo) + sizeof(int32_t);
-    void *grown = std::realloc(stmt.coltbl, static_cast<size_t>(wanted) * per_entry);
+    const bool fresh = stmt.coltbl == nullptr;
+    const size_t size = static_cast<size_t>(wanted) * (sizeof(CLIVarInfo) + sizeof(int32_t)) + sizeof(int32_t);
+    void *grown = std::realloc(stmt.coltbl, size);
     if (!grown) return false;
     auto *entries = static_cast<CLIVarInfo *>(grown);
-    // Move the row counts behind the new last entry before clearing the new entries.
-    auto *old_rows = reinterpret_cast<int32_t *>(entries + old_count);
-    auto *new_rows = reinterpret_cast<int32_t *>(entries + wanted);
-    std::memmove(new_rows, old_rows, static_cast<size_t>(old_count) * sizeof(int32_t));
+    int32_t *counts = column_counts(entries, wanted);
+    int32_t cursor = 0;
+    if (!fresh) {
+        // The old counts and the cursor's count move behind the new last entry.
+        const int32_t *old_counts = column_counts(entries, old_count);
+        cursor = old_counts[old_count];
+        std::memmove(counts, old_counts, static_cast<size_t>(old_count) * sizeof(int32_t));
+    }
+    std::memset(counts + old_count, 0, static_cast<size_t>(wanted - old_count) * sizeof(int32_t));
+    counts[wanted] = cursor;
     std::memset(entries + old_count, 0, static_cast<size_t>(wanted - old_count) * sizeof(CLIVarInfo));
-    std::memset(new_rows + old_count, 0, static_cast<size_t>(wanted - old_count) * sizeof(int32_t));
     stmt.coltbl = entries;
     stmt.colmax = wanted;
     return true;
 }
 
-int32_t &own_buffer_rows(CLIStatement &stmt, int32_t i) {
-    return reinterpret_cast<int32_t *>(stmt.coltbl + stmt.colmax)[i];
+int32_t &own_buffer_rows(CLIStatement &stmt, int32_t i) { return column_counts(stmt.coltbl, stmt.colmax)[i]; }
+
+int32_t *fetched_rows(CLIStatement &stmt) {
+    return stmt.coltbl ? column_counts(stmt.coltbl, stmt.colmax) + stmt.colmax : nullptr;
+}
+
+void release_entry(CLIVarInfo &entry) {
+    if (entry.ownbufs == 1) {
+        release(entry.lenbuf);
+        release(entry.databuf);
+        entry.ownbufs = 0;
+    }
+    release(entry.xferbuf);
+    release(entry.indbuf);
 }
 
 void ORAFreeVarInfo(CLIVarInfo *&array, int32_t capacity) {
     if (!array) return;
-    for (int32_t i = 0; i < capacity; ++i) {
-        CLIVarInfo &entry = array[i];
-        if (entry.ownbufs == 1) {
-            release(entry.lenbuf);
-            release(entry.databuf);
-            entry.ownbufs = 0;
-        }
-        release(entry.xferbuf);
-        release(entry.indbuf);
-    }
+    for (int32_t i = 0; i < capacity; ++i) release_entry(array[i]);
     release(array);
 }
 

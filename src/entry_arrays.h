@@ -2,9 +2,16 @@
 //
 // Both grow by reallocation and never shrink; new entries are zero-filled.
 // A NULL array holds no entries, whatever its count says (FREE_DROP keeps the
-// counts while it frees the arrays).  The column array carries, after its
-// colmax entries, one int32 per entry: the rows that the driver's own column
-// buffers of that entry hold, so that an array fetch can grow them.
+// counts while it frees the arrays).
+//
+// The column array is one block that holds, after its colmax entries, what
+// the driver keeps per column and per cursor; the host sees only the entries:
+//
+//   CLIVarInfo entries[colmax];
+//   int32_t    own_rows[colmax];  rows of the buffer pair the driver made for
+//                                 the entry since its description; 0: none
+//   int32_t    fetched_rows;      the runtime's cumulative FETCH count of the
+//                                 open cursor, 0 when it is opened
 #pragma once
 
 #include <cstdint>
@@ -12,6 +19,8 @@
 #include "kx_cli.h"
 
 namespace kx {
+
+static_assert(sizeof(CLIVarInfo) % alignof(int32_t) == 0, "the counts after the entries are aligned");
 
 inline int32_t allocated_parameters(const CLIStatement &stmt) { return stmt.parmtbl ? stmt.parmmax : 0; }
 inline int32_t allocated_columns(const CLIStatement &stmt) { return stmt.coltbl ? stmt.colmax : 0; }
@@ -24,9 +33,16 @@ bool grow_columns(CLIStatement &stmt, int32_t wanted);
 // Rows held by the driver's own buffers of column i (coltbl not NULL, i < colmax).
 int32_t &own_buffer_rows(CLIStatement &stmt, int32_t i);
 
+// The cursor's cumulative FETCH count kept with the column array; nullptr
+// while the record has no column array (a select list of no items).
+int32_t *fetched_rows(CLIStatement &stmt);
+
+// Releases what the driver owns in one entry: the lenbuf/databuf pair when
+// ownbufs is 1 (ownbufs becomes 0), the transfer area and the indicator area.
+void release_entry(CLIVarInfo &entry);
+
 // Releases one entry array with everything the driver owns in its
-// `capacity` entries: the lenbuf/databuf pair of an entry whose ownbufs is 1,
-// its transfer area and its indicator area.  The count is not changed.
+// `capacity` entries.  The count is not changed.
 void ORAFreeVarInfo(CLIVarInfo *&array, int32_t capacity);
 
 }  // namespace kx

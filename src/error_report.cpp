@@ -29,11 +29,11 @@ void format_host_message(char *out, size_t size, const char *format, const char 
     out[n] = '\0';
 }
 
-int32_t ORASetDriverError(CLIErrorInfo *info, const char *sqlstate, int msgno, const char *arg) {
-    std::memcpy(info->sqlstate, sqlstate, 6);  // five characters and the NUL
+int32_t ORASetDriverError(CLIErrorInfo *info, const DriverError &error, const char *arg) {
+    std::memcpy(info->sqlstate, error.sqlstate, 6);  // five characters and the NUL
     info->nativeerr = 0;
     info->nativeaux = 0;
-    format_host_message(info->message, sizeof info->message, CLIErrorMsg(msgno), arg);
+    format_host_message(info->message, sizeof info->message, CLIErrorMsg(error.msgno), arg);
     return CLI_ERROR;
 }
 

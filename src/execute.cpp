@@ -30,7 +30,7 @@ bool runnable(const CLIStatement &stmt) {
 
 extern "C" int32_t ORAExecute(CLIStatement *stmt) {
     if (!runnable(*stmt)) return kx::refuse_statement(*stmt);
-    if (stmt->arraysize < 0) return kx::ORASetDriverError(&stmt->errinfo, "S1009", 15, "Array Size");
+    if (stmt->arraysize < 0) return kx::ORASetDriverError(&stmt->errinfo, kx::kInvalidValue, "Array Size");
     if (kx::bind_parameters(*stmt) != CLI_SUCCESS) return CLI_ERROR;
 
     kx::Route route = kx::route_for(*stmt->conn);

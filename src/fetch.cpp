@@ -1,7 +1,5 @@
 // ORAFetch: set up the columns, run the FETCH, report its outcome and
 // deliver the rows.
-#include <cstring>
-
 #include "entry_arrays.h"
 #include "fetching.h"
 #include "kx_sqlora.h"
@@ -21,15 +19,13 @@ void deliver_single_row(CLIStatement &stmt) {
         if (uses_transfer_area(entry)) {
             // A column without a length area still receives its text.
             if (!entry.xferbuf || !data) continue;
-            const auto *row = static_cast<const char *>(entry.xferbuf);
-            const int32_t length = transfer_length(row, entry.buflen, select.L[i]);
-            std::memcpy(data, row + 2, static_cast<size_t>(length));
-            data[length] = '\0';
+            const int32_t length =
+                copy_transfer_row(static_cast<const char *>(entry.xferbuf), select.L[i], entry.buflen, data);
             if (entry.lenbuf) entry.lenbuf[0] = length;
             continue;
         }
         if (!entry.lenbuf) continue;
-        if (entry.ctype == 1 && data) data[entry.buflen] = '\0';
+        if (entry.ctype == ctype::kCharacter && data) data[entry.buflen] = '\0';
         entry.lenbuf[0] = entry.buflen;
     }
 }
@@ -54,7 +50,7 @@ bool fetchable(const CLIStatement &stmt) {
 extern "C" int32_t ORAFetch(CLIStatement *stmt) {
     stmt->fetchactive = 1;
     if (!fetchable(*stmt)) return kx::refuse_statement(*stmt);
-    if (stmt->arraysize < 0) return kx::ORASetDriverError(&stmt->errinfo, "S1009", 15, "Array Size");
+    if (stmt->arraysize < 0) return kx::ORASetDriverError(&stmt->errinfo, kx::kInvalidValue, "Array Size");
 
     kx::Route route = kx::route_for(*stmt->conn);
     const bool served = kx::serves(route, stmt->stmtno);
@@ -68,15 +64,25 @@ extern "C" int32_t ORAFetch(CLIStatement *stmt) {
     if (!served) {
         // No cursor: the success outcome of the mode, without new rows.
         if (array_mode)
-            kx::ORASetDataAtArray(*stmt, stmt->coltbl, stmt->seldesc, stmt->rowsdone);
+            kx::ORASetDataAtArray(*stmt, stmt->coltbl, stmt->seldesc, stmt->rowsdone, 0);
         else
             kx::deliver_single_row(*stmt);
         return CLI_SUCCESS;
     }
 
+    // Single-row fetches move the cursor too: a batch is the runtime's count
+    // after this FETCH less its count before it.
+    int32_t *fetched = kx::fetched_rows(*stmt);
+    const int32_t fetched_before = fetched ? *fetched : stmt->rowsdone;
     struct sqlca status = kx::fresh_status();
     kx::fetch(route, stmt->stmtno, kx::fetch_rows(*stmt), stmt->seldesc, status);
-    if (array_mode) kx::ORASetDataAtArray(*stmt, stmt->coltbl, stmt->seldesc, status.sqlerrd[2]);
+    const int32_t cumulative = status.sqlerrd[2];
+    if (fetched) *fetched = cumulative;
+    if (array_mode) {
+        const bool full = status.sqlcode >= 0 && status.sqlcode != kNoMoreRows;
+        kx::ORASetDataAtArray(*stmt, stmt->coltbl, stmt->seldesc, cumulative,
+                              full ? stmt->arraysize : cumulative - fetched_before);
+    }
     if (status.sqlcode == kNoMoreRows) {
         stmt->fetchactive = 0;
         return CLI_NO_DATA;

@@ -6,17 +6,11 @@
 #include "entry_arrays.h"
 #include "error_report.h"
 #include "fetching.h"
+#include "owned_memory.h"
+#include "type_codes.h"
 
 namespace kx {
 namespace {
-
-constexpr int16_t kNumberSqlType = 2;
-
-template <typename T>
-void release(T *&pointer) {
-    std::free(pointer);
-    pointer = nullptr;
-}
 
 // calloc of rows x size bytes, refusing sizes that do not fit in a size_t.
 template <typename T>
@@ -29,20 +23,21 @@ bool allocate_rows(T *&pointer, int32_t rows, size_t size) {
 // Text width of a NUMBER column: its digits, a sign and a point, and the
 // zeros a negative scale adds (NUMBER(2,5) holding .00012 needs 7).
 int64_t number_width(const CLIVarInfo &entry) {
-    const int64_t precision = entry.buflen != 0 ? entry.buflen : 38;
+    constexpr int64_t kDefaultPrecision = 38;
+    const int64_t precision = entry.buflen != 0 ? entry.buflen : kDefaultPrecision;
     const int64_t scale = entry.scale;
     const int64_t digits = precision > scale ? precision : scale;
     return digits + 2 + (scale < 0 ? -scale : 0);
 }
 
-int32_t data_length_refused(CLIStatement &stmt) { return ORASetDriverError(&stmt.errinfo, "S1009", 15, "Data Length"); }
-int32_t no_memory(CLIStatement &stmt, const char *area) { return ORASetDriverError(&stmt.errinfo, "S1001", 10, area); }
+int32_t data_length_refused(CLIStatement &stmt) { return ORASetDriverError(&stmt.errinfo, kInvalidValue, "Data Length"); }
+int32_t no_memory(CLIStatement &stmt, const char *area) { return ORASetDriverError(&stmt.errinfo, kNoMemory, area); }
 
 // Buffers of the driver's own for a column the host left unbound.  The width
 // enters buflen only once both areas exist, so a retry never widens twice.
 int32_t make_own_buffers(CLIStatement &stmt, int32_t i, int32_t rows) {
     CLIVarInfo &entry = stmt.coltbl[i];
-    const int64_t wanted = entry.sqltype == kNumberSqlType ? number_width(entry) : entry.buflen;
+    const int64_t wanted = entry.sqltype == sqltype::kNumber ? number_width(entry) : entry.buflen;
     if (wanted >= INT32_MAX) return no_memory(stmt, "Data area");  // a row and its NUL must stay countable
     const auto width = static_cast<int32_t>(wanted);
     if (!allocate_rows(entry.lenbuf, rows, sizeof(int32_t))) {
@@ -57,7 +52,7 @@ int32_t make_own_buffers(CLIStatement &stmt, int32_t i, int32_t rows) {
     entry.ownbufs = 1;
     entry.buflen = width;
     entry.hostval = 0;
-    entry.ctype = 1;
+    entry.ctype = ctype::kCharacter;
     own_buffer_rows(stmt, i) = rows;
     return CLI_SUCCESS;
 }
@@ -88,27 +83,27 @@ int32_t grow_own_buffers(CLIStatement &stmt, int32_t i, int32_t rows) {
 
 void choose_fetch_type(const CLIVarInfo &entry, int16_t &type, int32_t &length) {
     switch (entry.ctype) {
-    case 1:
-        if (entry.sqltype == 12)
+    case ctype::kCharacter:
+        if (entry.sqltype == sqltype::kVarchar)
             type = entry.fetchlen != 0 ? SQLT_VCS : SQLT_LNG;
-        else if (entry.sqltype == 22)
+        else if (entry.sqltype == sqltype::kBinary)
             type = SQLT_LBI;
         else
             type = SQLT_CHR;
         break;
-    case 2:
-    case 4:
+    case ctype::kNumeric:
+    case ctype::kInteger:
         type = SQLT_INT;
-        length = 4;
+        length = sizeof(int32_t);
         break;
-    case 5:
+    case ctype::kSizedInteger:
         type = SQLT_INT;
         break;
-    case 6:
-    case 8:
+    case ctype::kFloat:
+    case ctype::kDouble:
         type = SQLT_FLT;
         break;
-    case 30:
+    case ctype::kText:
         type = SQLT_CHR;
         break;
     default:
@@ -121,15 +116,19 @@ int32_t set_up_column(CLIStatement &stmt, int32_t i, int32_t rows, bool array_mo
     SQLDA &select = *stmt.seldesc;
     if (entry.buflen < 0 || entry.fetchlen < 0) return data_length_refused(stmt);
 
+    // Only a pair the driver made since the description has a row count; a
+    // pair the host handed over (ownbufs 1, no count) is used as it stands.
     int32_t status = CLI_SUCCESS;
     if (!entry.databuf)
         status = make_own_buffers(stmt, i, rows);
-    else if (entry.ownbufs == 1)
+    else if (entry.ownbufs == 1 && own_buffer_rows(stmt, i) != 0)
         status = grow_own_buffers(stmt, i, rows);
     if (status != CLI_SUCCESS) return status;
 
     // Integers arrive as 4 bytes at a stride of 4.
-    if ((entry.ctype == 2 || entry.ctype == 4) && (array_mode ? entry.buflen != 4 : entry.buflen < 4))
+    constexpr int32_t kIntegerLength = sizeof(int32_t);
+    const bool four_byte_integer = entry.ctype == ctype::kNumeric || entry.ctype == ctype::kInteger;
+    if (four_byte_integer && (array_mode ? entry.buflen != kIntegerLength : entry.buflen < kIntegerLength))
         return data_length_refused(stmt);
 
     release(entry.xferbuf);

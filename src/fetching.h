@@ -5,6 +5,7 @@
 
 #include "kx_cli.h"
 #include "sqlrt.h"
+#include "type_codes.h"
 
 namespace kx {
 
@@ -13,7 +14,7 @@ inline int32_t fetch_rows(const CLIStatement &stmt) { return stmt.arraysize != 0
 
 // Whether column entry `entry` is fetched as text through a transfer area.
 inline bool uses_transfer_area(const CLIVarInfo &entry) {
-    return entry.ctype == 1 && entry.sqltype == 12 && entry.fetchlen != 0;
+    return entry.ctype == ctype::kCharacter && entry.sqltype == sqltype::kVarchar && entry.fetchlen != 0;
 }
 
 // Buffers for the columns the host did not bind, the per-fetch areas, and
@@ -21,15 +22,19 @@ inline bool uses_transfer_area(const CLIVarInfo &entry) {
 // column is ready; a failure is reported in errinfo and returns CLI_ERROR.
 int32_t set_up_columns(CLIStatement &stmt);
 
-// Delivers the rows one array FETCH added: lengths, NULL markers and the text
-// of transfer areas into the column buffers; frees the per-fetch areas.
-void ORASetDataAtArray(CLIStatement &stmt, CLIVarInfo *columns, SQLDA *select, int32_t cumulative_rows);
+// Delivers the `batch_rows` rows that one array FETCH returned (at most the
+// rows its areas hold): lengths, NULL markers and the text of transfer areas
+// into the column buffers.  Adds them to rowsdone, gives the host's counter
+// the cursor's cumulative count and frees the per-fetch areas.
+void ORASetDataAtArray(CLIStatement &stmt, CLIVarInfo *columns, SQLDA *select, int32_t cumulative_rows,
+                       int32_t batch_rows);
 
 // Completes the one row of a single-row FETCH in the column buffers.
 void deliver_single_row(CLIStatement &stmt);
 
-// The value length held in the 2-byte word of a transfer row, cut to what
-// the column buffer and the transfer row can hold.
-int32_t transfer_length(const void *row, int32_t buflen, int32_t row_length);
+// One transfer row of `row_length` bytes into a column buffer row: the value
+// length held in its 2-byte word, cut to what the buffer and the transfer row
+// hold, then the text and a NUL when `data` is not NULL.  Returns the length.
+int32_t copy_transfer_row(const char *row, int32_t row_length, int32_t buflen, char *data);
 
 }  // namespace kx

@@ -60,6 +60,6 @@ extern "C" int32_t ORAFreeStmt(CLIStatement *stmt, int16_t option) {
         rearm(*stmt);
         return CLI_SUCCESS;
     default:
-        return kx::ORASetDriverError(&stmt->errinfo, "S1009", 15, "Option");
+        return kx::ORASetDriverError(&stmt->errinfo, kx::kInvalidValue, "Option");
     }
 }

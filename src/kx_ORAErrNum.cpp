@@ -145,8 +145,7 @@ const ORAErrEntry ORAErr[] = {
     {0, nullptr},  // closes the table: greater than every error number
 };
 
-const int32_t ORAerrnum = 138;
+// The number of entries before the closing one.
+const int32_t ORAerrnum = static_cast<int32_t>(sizeof ORAErr / sizeof ORAErr[0]) - 1;
 
 }  // extern "C"
-
-static_assert(sizeof(ORAErr) / sizeof(ORAErr[0]) == 139, "138 entries and the closing entry");

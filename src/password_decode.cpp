@@ -1,4 +1,5 @@
 // SQLPasswdDecode: encoded passwords back to text.
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -8,57 +9,54 @@
 namespace {
 
 constexpr size_t kInputLimit = 256;  // inputs this long or longer are unusable
-constexpr size_t kLongestGroups = (kInputLimit - 1 + 3) / 4;
 constexpr unsigned char kNoSymbol = 0xFF;
 
 // The 6-bit value of each 7-bit code, kNoSymbol for codes outside the alphabet.
-unsigned char key2[128];
+constexpr std::array<unsigned char, 128> kSymbolValues = [] {
+    std::array<unsigned char, 128> values{};
+    values.fill(kNoSymbol);
+    for (unsigned char i = 0; key[i] & 0x7F; ++i) values[key[i] & 0x7F] = i;
+    return values;
+}();
+static_assert([] {
+    int symbols = 0;
+    for (unsigned char value : kSymbolValues) symbols += value != kNoSymbol;
+    return symbols == 64;
+}(), "64 distinct symbols");
 
-// Room for the output of the longest accepted input and its NUL.
-char resbuf[kLongestGroups * 3 + 1];
-
-void build_key2() {
-    std::memset(key2, kNoSymbol, sizeof key2);
-    for (unsigned char i = 0; key[i] & 0x7F; ++i) key2[key[i] & 0x7F] = i;
+constexpr unsigned char value_of(unsigned char symbol) {
+    return symbol < 0x80 ? kSymbolValues[symbol] : kNoSymbol;
 }
 
-bool all_symbols(const unsigned char *text, size_t n) {
-    for (size_t i = 0; i < n; ++i)
-        if (text[i] >= 0x80 || key2[text[i]] == kNoSymbol) return false;
-    return true;
-}
+static_assert(KX_DECODED_PASSWORD_SIZE == (kInputLimit - 1 + 3) / 4 * 3 + 1);
 
 }  // namespace
 
-extern "C" char *SQLPasswdDecode(const char *encoded) {
+extern "C" char *SQLPasswdDecode(const char *encoded, char *decoded, size_t size) {
+    if (!decoded || size == 0) return nullptr;
     const size_t n = encoded ? strnlen(encoded, kInputLimit) : kInputLimit;
     if (n >= kInputLimit) {
-        resbuf[0] = '\0';
-        return resbuf;
+        decoded[0] = '\0';
+        return decoded;
     }
-    build_key2();
     const auto *input = reinterpret_cast<const unsigned char *>(encoded);
-    if (!all_symbols(input, n)) return nullptr;
+    for (size_t i = 0; i < n; ++i)
+        if (value_of(input[i]) == kNoSymbol) return nullptr;
 
-    std::memset(resbuf, 0, sizeof resbuf);
-    unsigned char work[kInputLimit + 3] = {};  // zero bytes after the input read as missing symbols
-    std::memcpy(work, input, n);
-
+    std::memset(decoded, 0, size);
     size_t out = 0;
-    for (size_t pos = 0; work[pos] != 0; pos += 4) {
-        unsigned char values[4];
+    for (size_t pos = 0; pos < n && out + 3 < size; pos += 4) {
+        // A missing symbol after the end of the input enters its group as all one bits.
+        uint32_t bits = 0;
         bool short_group = false;
         for (size_t k = 0; k < 4; ++k) {
-            values[k] = work[pos + k] ? key2[work[pos + k]] : kNoSymbol;
-            short_group |= values[k] == kNoSymbol;
+            short_group |= pos + k >= n;
+            bits = (bits << 6) | (pos + k < n ? value_of(input[pos + k]) : 0u);
         }
-        // A missing symbol enters the group as all one bits.
-        const uint32_t bits = short_group ? 0xFFFFFFu
-                                          : (uint32_t{values[0]} << 18) | (uint32_t{values[1]} << 12) |
-                                                (uint32_t{values[2]} << 6) | values[3];
-        resbuf[out++] = static_cast<char>((bits >> 16) & 0xFF);
-        resbuf[out++] = static_cast<char>((bits >> 8) & 0xFF);
-        resbuf[out++] = static_cast<char>(bits & 0xFF);
+        if (short_group) bits = 0xFFFFFFu;
+        decoded[out++] = static_cast<char>((bits >> 16) & 0xFF);
+        decoded[out++] = static_cast<char>((bits >> 8) & 0xFF);
+        decoded[out++] = static_cast<char>(bits & 0xFF);
     }
-    return resbuf;
+    return decoded;
 }

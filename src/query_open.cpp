@@ -1,6 +1,7 @@
 // The query path of ORAExecute: open the cursor and name it.
 #include <cstdio>
 
+#include "entry_arrays.h"
 #include "execution.h"
 #include "statement_support.h"
 
@@ -25,6 +26,7 @@ int32_t open_query(CLIStatement &stmt, Route &route) {
         struct sqlca status = fresh_status();
         open_cursor(route, stmt.stmtno, stmt.parmcnt != 0 ? stmt.binddesc : nullptr, status);
         if (status.sqlcode < 0) return database_error_exit(stmt, status);
+        if (int32_t *fetched = fetched_rows(stmt)) *fetched = 0;
     }
     stmt.errinfo.rowcount = 0;
     stmt.curstate = CURSOR_OPEN;

@@ -33,6 +33,9 @@ struct Route {
     ConnectionName name;            // the AT host variable, filled when it fits
 };
 
+// A statement is about to be issued AT a name that cannot be passed whole.
+inline bool name_refused(const Route &route) { return route.named && !route.name_fits; }
+
 // The runtime context of a context number: holctx0..holctx15, holctx99 for
 // every other number; the runtime's default context in the build without
 // runtime contexts.

@@ -1,18 +1,23 @@
 // ORASetDataAtArray: the row set of one array FETCH into the column buffers.
-#include <cstdlib>
 #include <cstring>
 
 #include "fetching.h"
+#include "owned_memory.h"
 
 namespace kx {
 
-int32_t transfer_length(const void *row, int32_t buflen, int32_t row_length) {
+int32_t copy_transfer_row(const char *row, int32_t row_length, int32_t buflen, char *data) {
     uint16_t stored;  // rows may start at odd addresses
     std::memcpy(&stored, row, sizeof stored);
     int32_t n = stored;
     if (n > buflen) n = buflen;
     if (n > row_length - 2) n = row_length - 2;
-    return n < 0 ? 0 : n;
+    if (n < 0) n = 0;
+    if (data) {
+        std::memcpy(data, row + 2, static_cast<size_t>(n));
+        data[n] = '\0';
+    }
+    return n;
 }
 
 namespace {
@@ -29,13 +34,9 @@ void copy_column(CLIVarInfo &entry, int32_t row_length, int32_t rows) {
         }
         int32_t length = entry.buflen;
         if (transfer) {
-            const char *row = transfer + static_cast<size_t>(j) * static_cast<size_t>(row_length);
-            length = transfer_length(row, entry.buflen, row_length);
-            if (data) {
-                char *target = data + static_cast<size_t>(j) * static_cast<size_t>(entry.buflen);
-                std::memcpy(target, row + 2, static_cast<size_t>(length));
-                target[length] = '\0';
-            }
+            const size_t row = static_cast<size_t>(j);
+            length = copy_transfer_row(transfer + row * static_cast<size_t>(row_length), row_length, entry.buflen,
+                                       data ? data + row * static_cast<size_t>(entry.buflen) : nullptr);
         }
         if (entry.lenbuf) entry.lenbuf[j] = length;
     }
@@ -43,27 +44,25 @@ void copy_column(CLIVarInfo &entry, int32_t row_length, int32_t rows) {
 
 }  // namespace
 
-void ORASetDataAtArray(CLIStatement &stmt, CLIVarInfo *columns, SQLDA *select, int32_t cumulative_rows) {
+void ORASetDataAtArray(CLIStatement &stmt, CLIVarInfo *columns, SQLDA *select, int32_t cumulative_rows,
+                       int32_t batch_rows) {
     stmt.fetchstate = 0;
     if (stmt.rowsptr) *stmt.rowsptr = cumulative_rows;
 
-    // Only the rows this FETCH added, and never more than its areas hold.
-    int32_t rows = cumulative_rows - stmt.rowsdone;
-    if (rows < 0) rows = 0;
+    // Never more rows than the areas of this fetch hold.
+    int32_t rows = batch_rows < 0 ? 0 : batch_rows;
     if (rows > fetch_rows(stmt)) rows = fetch_rows(stmt);
 
     for (int32_t i = 0; i < stmt.colcnt; ++i) {
         CLIVarInfo &entry = columns[i];
         copy_column(entry, select->L[i], rows);
-        std::free(entry.xferbuf);
-        entry.xferbuf = nullptr;
+        release(entry.xferbuf);
         if (entry.indbuf) {
-            std::free(entry.indbuf);
-            entry.indbuf = nullptr;
+            release(entry.indbuf);
             select->I[i] = &entry.ind;
         }
     }
-    stmt.rowsdone = cumulative_rows;
+    stmt.rowsdone += rows;
 }
 
 }  // namespace kx

@@ -19,13 +19,11 @@ inline bool serves(const Route &route, uint16_t slot) {
     return is_served_context(route.ctxno) && is_served_slot(slot);
 }
 
-// A statement is about to be issued AT a name that cannot be passed whole.
-inline bool name_refused(const Route &route) { return route.named && !route.name_fits; }
 inline int32_t refuse_name(CLIStatement &stmt) {
-    return ORASetDriverError(&stmt.errinfo, "S1009", 15, "Connection Name");
+    return ORASetDriverError(&stmt.errinfo, kInvalidValue, "Connection Name");
 }
 inline int32_t refuse_statement(CLIStatement &stmt) {
-    return ORASetDriverError(&stmt.errinfo, "S1009", 15, "Statement");
+    return ORASetDriverError(&stmt.errinfo, kInvalidValue, "Statement");
 }
 
 }  // namespace kx

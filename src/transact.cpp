@@ -5,10 +5,10 @@
 
 extern "C" int32_t ORATransact(CLIConnection *conn, int16_t type) {
     if (type != TRANSACT_COMMIT && type != TRANSACT_ROLLBACK)
-        return kx::ORASetDriverError(&conn->errinfo, "S1012", 17);
+        return kx::ORASetDriverError(&conn->errinfo, kx::kInvalidTransaction);
     kx::Route route = kx::route_for(*conn);
-    if (route.named && !route.name_fits)
-        return kx::ORASetDriverError(&conn->errinfo, "S1009", 15, "Connection Name");
+    if (kx::name_refused(route))
+        return kx::ORASetDriverError(&conn->errinfo, kx::kInvalidValue, "Connection Name");
 
     struct sqlca status = kx::fresh_status();
     if (type == TRANSACT_COMMIT)
@@ -21,5 +21,5 @@ extern "C" int32_t ORATransact(CLIConnection *conn, int16_t type) {
 
 // Cancelling is not supported; the statement is left exactly as it was.
 extern "C" int32_t ORACancel(CLIStatement *stmt) {
-    return kx::ORASetDriverError(&stmt->errinfo, "HZ180", 24);
+    return kx::ORASetDriverError(&stmt->errinfo, kx::kCancelUnsupported);
 }

@@ -1,83 +1,37 @@
-// Memory that the driver cannot get: this executable stands in for calloc and
-// realloc, so a test can fail the k-th allocation the loaded driver makes and
-// check the report, what the failure leaves behind, and that a retry works.
+// Memory that the driver cannot get: the k-th allocation the loaded driver
+// makes fails, and a test checks the report, what the failure leaves behind,
+// and that a retry works.
 // Leaks show in the sanitizer build.
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "allocation_faults.h"
 #include "driver_fixture.h"
 #include "fetch_support.h"
-#include "real_allocator.h"
-
-
-namespace {
-
-int g_countdown = 0;              // > 0: the driver allocation, counted from 1, that fails
-int g_failures = 0;               // allocations failed since the last arm
-std::string_view g_driver_file;  // "/<file name>" of the loaded driver
-
-// Whether this allocation, made from `caller`, is the one to fail.
-bool fail_here(void *caller) {
-    if (g_countdown <= 0) return false;
-    Dl_info info;
-    if (dladdr(caller, &info) == 0 || !info.dli_fname) return false;
-    if (!std::string_view(info.dli_fname).ends_with(g_driver_file)) return false;
-    if (--g_countdown != 0) return false;
-    ++g_failures;
-    return true;
-}
-
-}  // namespace
-
-extern "C" void *calloc(size_t count, size_t size) noexcept {
-    if (fail_here(__builtin_return_address(0))) return nullptr;
-    return kxtest::real_calloc(count, size);
-}
-
-extern "C" void *realloc(void *area, size_t size) noexcept {
-    if (fail_here(__builtin_return_address(0))) return nullptr;
-    return kxtest::real_realloc(area, size);
-}
+#include "statement_fixture.h"
 
 namespace {
 
 using kxtest::journal_of;
 using kxtest::names;
 using kxtest::value_at;
+using kxtest::allocation::disarm;
+using kxtest::allocation::failures;
 
-void arm(int k) {
-    g_failures = 0;
-    g_countdown = k;
-}
-void disarm() { g_countdown = 0; }
+void arm(int k) { kxtest::allocation::fail_driver_allocation(k); }
 
 class AllocationFaults : public testing::Test {
 protected:
-    kxtest::Session session;
-    kxtest::TempDir dir;
-    std::string file = dir.file("faults.db");
-    kxtest::Record<CLIConnection> conn;
+    kxtest::ConnectedSession db{kxtest::context_variant(), kxtest::numbered_rows(25)};
 
-    void SetUp() override {
-        const std::string_view path = session.driver().variant().path;
-        g_driver_file = path.substr(path.rfind('/'));
-        kxtest::seed_numbered_rows(file, 25);
-        conn = session.open_named(3, "alpha", file);
-    }
-    void TearDown() override {
-        disarm();
-        session.fn().Disconnect(conn.get());
-    }
-    CLIDbmsFunctions &fn() { return session.fn(); }
+    void TearDown() override { disarm(); }
+    CLIDbmsFunctions &fn() { return db.fn(); }
 
     // An injected failure was reported as missing memory for `area`.
     static void expect_no_memory(const CLIStatement &stmt, const char *area) {
-        EXPECT_EQ(g_failures, 1);
+        EXPECT_EQ(failures(), 1);
         EXPECT_STREQ(stmt.errinfo.sqlstate, "S1001");
         EXPECT_EQ(stmt.errinfo.nativeerr, 0);
         EXPECT_TRUE(names(stmt.errinfo, area)) << stmt.errinfo.message;
@@ -126,7 +80,7 @@ TEST_F(AllocationFaults, ColumnSetUpFailsAtEachAllocation) {
     for (const auto &c : cases) {
         for (size_t k = 1; k <= c.areas.size() + 1; ++k) {
             SCOPED_TRACE(std::string(c.name) + ", allocation " + std::to_string(k));
-            auto stmt = kxtest::open_query(fn(), conn.get(), "SELECT id, name, note FROM t ORDER BY id",
+            auto stmt = kxtest::open_query(fn(), db.conn(), "SELECT id, name, note FROM t ORDER BY id",
                                            c.first_arraysize);
             if (c.first_arraysize != 0) {
                 ASSERT_EQ(fn().Fetch(stmt.get()), CLI_SUCCESS);
@@ -140,7 +94,7 @@ TEST_F(AllocationFaults, ColumnSetUpFailsAtEachAllocation) {
             const int32_t rc = fn().Fetch(stmt.get());
             disarm();
             if (k > c.areas.size()) {
-                EXPECT_EQ(g_failures, 0);  // no allocation beyond the list
+                EXPECT_EQ(failures(), 0);  // no allocation beyond the list
                 EXPECT_EQ(rc, CLI_SUCCESS) << stmt->errinfo.message;
             } else {
                 const Area &area = c.areas[k - 1];
@@ -167,7 +121,7 @@ TEST_F(AllocationFaults, ColumnSetUpFailsAtEachAllocation) {
 // The parameter entries grow at a preparation: a failure keeps the entries
 // the record had, and the next preparation grows them.
 TEST_F(AllocationFaults, ParameterAreaGrowth) {
-    auto stmt = kxtest::statement(conn.get(), 0, "SELECT id FROM t WHERE id > ? ORDER BY id", 1);
+    auto stmt = kxtest::statement(db.conn(), 0, "SELECT id FROM t WHERE id > ? ORDER BY id", 1);
     arm(1);
     EXPECT_EQ(fn().Prepare(stmt.get()), CLI_ERROR);
     disarm();
@@ -208,7 +162,7 @@ TEST_F(AllocationFaults, ParameterAreaGrowth) {
 // The column entries grow when a query is described: a failure keeps the
 // entries the record had, and the next execution describes the query again.
 TEST_F(AllocationFaults, SelectListAreaGrowth) {
-    auto stmt = kxtest::statement(conn.get(), 0, "SELECT id FROM t ORDER BY id", 1);
+    auto stmt = kxtest::statement(db.conn(), 0, "SELECT id FROM t ORDER BY id", 1);
     ASSERT_EQ(fn().Prepare(stmt.get()), CLI_SUCCESS);
     arm(1);
     EXPECT_EQ(fn().Execute(stmt.get()), CLI_ERROR);
@@ -239,8 +193,8 @@ TEST_F(AllocationFaults, SelectListAreaGrowth) {
 // An array execution gives each parameter an indicator area per execution:
 // a failure at any of them executes nothing, and the retry binds anew.
 TEST_F(AllocationFaults, IndicatorAreasOfAnArrayExecution) {
-    kxtest::seed_database(file, "CREATE TABLE pairs (a NUMBER(5), b NUMBER(5));");
-    auto stmt = kxtest::statement(conn.get(), 0, "INSERT INTO pairs VALUES (?, ?)");
+    kxtest::seed_database(db.file(), "CREATE TABLE pairs (a NUMBER(5), b NUMBER(5));");
+    auto stmt = kxtest::statement(db.conn(), 0, "INSERT INTO pairs VALUES (?, ?)");
     stmt->arraysize = 3;
     ASSERT_EQ(fn().Prepare(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
     std::vector<int32_t> a = {1, 2, 3}, b = {10, 20, 30};
@@ -252,7 +206,7 @@ TEST_F(AllocationFaults, IndicatorAreasOfAnArrayExecution) {
         arm(k);
         const int32_t rc = fn().Execute(stmt.get());
         disarm();
-        if (g_failures == 0) {
+        if (failures() == 0) {
             EXPECT_EQ(k, 3);  // one area per parameter
             EXPECT_EQ(rc, CLI_SUCCESS) << stmt->errinfo.message;
             break;
@@ -262,8 +216,8 @@ TEST_F(AllocationFaults, IndicatorAreasOfAnArrayExecution) {
         EXPECT_TRUE(journal_of(SQLRT_EXECUTE).empty());
         ASSERT_LT(k, 10);
     }
-    session.fn().Transact(conn.get(), TRANSACT_COMMIT);
-    EXPECT_EQ(kxtest::sqlite_column(file, "SELECT a * 100 + b FROM pairs ORDER BY a"),
+    db.fn().Transact(db.conn(), TRANSACT_COMMIT);
+    EXPECT_EQ(kxtest::sqlite_column(db.file(), "SELECT a * 100 + b FROM pairs ORDER BY a"),
               (std::vector<std::string>{"110", "220", "330"}));
     EXPECT_EQ(fn().FreeStmt(stmt.get(), FREE_DROP), CLI_SUCCESS);
 }
@@ -281,7 +235,7 @@ TEST_F(AllocationFaults, EveryAllocationOfAStatementLife) {
         // Runs one step; a step hit by the injection must report it and then work.
         const auto step = [&](CLIStatement &stmt, auto &&call) {
             int32_t rc = call();
-            if (g_failures == 1 && !injected) {
+            if (failures() == 1 && !injected) {
                 injected = true;
                 EXPECT_EQ(rc, CLI_ERROR);
                 EXPECT_STREQ(stmt.errinfo.sqlstate, "S1001");
@@ -291,7 +245,7 @@ TEST_F(AllocationFaults, EveryAllocationOfAStatementLife) {
             return rc;
         };
         std::vector<int32_t> lowest = {3};
-        auto stmt = kxtest::statement(conn.get(), 0, "SELECT id, name, note FROM t WHERE id > ? ORDER BY id", 1);
+        auto stmt = kxtest::statement(db.conn(), 0, "SELECT id, name, note FROM t WHERE id > ? ORDER BY id", 1);
         stmt->arraysize = 4;
         ASSERT_EQ(step(*stmt, [&] { return fn().Prepare(stmt.get()); }), CLI_SUCCESS) << stmt->errinfo.message;
         kxtest::bind_integer(stmt->parmtbl[0], &lowest[0]);

@@ -294,7 +294,7 @@ TEST_F(Binding, QueryBindsSingleIndicators) {
 TEST_F(Binding, IndicatorAreaThatCannotBeAllocated) {
     db.exec("CREATE TABLE pairs (a NUMBER, b NUMBER)");
     CLIStatement *stmt = db.prepared("INSERT INTO pairs (a, b) VALUES (?, ?)");
-    constexpr int32_t kRows = 1237;  // an allocation size nothing else asks for
+    constexpr int32_t kRows = 1237;
     std::vector<int32_t> a(kRows, 1), b(kRows, 2);
     int32_t length = 4;
     for (int i = 0; i < 2; ++i) {
@@ -306,7 +306,7 @@ TEST_F(Binding, IndicatorAreaThatCannotBeAllocated) {
     stmt->arraysize = kRows;
     int32_t counter = -77;
     stmt->rowsptr = &counter;
-    kxtest::allocation::fail_calloc_of(kRows * sizeof(int16_t), 1);
+    kxtest::allocation::fail_driver_allocation(2);  // the second parameter's indicator area
     sqlrt_journal_clear();
 
     ASSERT_EQ(db.fn().Execute(stmt), CLI_ERROR);

@@ -140,6 +140,17 @@ TEST_P(Connect, DateFormatFromTheEnvironment) {
         EXPECT_NE(std::strstr(conn->errinfo.message, "Date Format"), nullptr) << conn->errinfo.message;
         session.fn().Disconnect(conn.get());
     }
+    {
+        // A context number that issues nothing has no date-format statement to refuse.
+        ScopedEnv format("KYTSQLDATEFORMAT", too_long.c_str());
+        auto conn = connection(20, "nowhere", false, 2);
+        std::strcpy(conn->errinfo.sqlstate, "keep!");
+        sqlrt_journal_clear();
+        ASSERT_EQ(session.fn().Connect(conn.get()), CLI_SUCCESS);
+        EXPECT_TRUE(kxtest::journal().empty());
+        EXPECT_STREQ(conn->errinfo.sqlstate, "keep!");
+        EXPECT_STREQ(conn->errinfo.message, "");
+    }
 }
 
 TEST_P(Connect, SkipDateFormatFlagReadsNoEnvironment) {

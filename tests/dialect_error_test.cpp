@@ -145,8 +145,10 @@ TEST_F(SqliteErrors, EngineConditions) {
         int rc;
         int32_t code;
     } cases[] = {
-        {SQLITE_BUSY, -54}, {SQLITE_LOCKED, -54}, {SQLITE_NOMEM, -4030}, {SQLITE_IOERR, -1114},
-        {SQLITE_FULL, -1114}, {SQLITE_READONLY, -1114}, {SQLITE_CORRUPT, -1114}, {SQLITE_MISUSE, -600},
+        {SQLITE_BUSY, -54}, {SQLITE_LOCKED, -54}, {SQLITE_BUSY_SNAPSHOT, -8177}, {SQLITE_NOMEM, -4030},
+        {SQLITE_IOERR, -1114}, {SQLITE_IOERR_WRITE, -1114}, {SQLITE_FULL, -1114}, {SQLITE_IOERR_READ, -1115},
+        {SQLITE_IOERR_SHORT_READ, -1115}, {SQLITE_CORRUPT, -1578}, {SQLITE_NOTADB, -1578},
+        {SQLITE_READONLY, -16000}, {SQLITE_MISUSE, -600},
     };
     // Without a connection the result code alone decides.
     for (const Case &c : cases) EXPECT_EQ(c.code, map_sqlite_error(nullptr, c.rc).code) << c.rc;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "statement_fixture.h"
+#include "record_diff.h"
 
 namespace {
 
@@ -73,8 +74,7 @@ TEST_F(ExecDirect, MarkersNeedEntriesFilledBeforeTheCall) {
     ASSERT_EQ(stmt->parmmax, 3);
     EXPECT_EQ(stmt->parmcnt, 3);
     for (int i = 0; i < 3; ++i) {
-        CLIVarInfo zero{};
-        EXPECT_EQ(std::memcmp(&stmt->parmtbl[i], &zero, sizeof zero), 0) << i;
+        EXPECT_EQ(kxtest::differences(CLIVarInfo{}, stmt->parmtbl[i]), "") << i;
     }
 
     kxtest::HostValue text = kxtest::text_value("alpha");

@@ -8,6 +8,7 @@
 
 #include "allocation_faults.h"
 #include "statement_fixture.h"
+#include "record_diff.h"
 
 namespace {
 
@@ -329,7 +330,7 @@ TEST_F(Execute, OutOfRangeQueryKeepsItsColumns) {
     EXPECT_EQ(stmt->errinfo.rowcount, 0);
     EXPECT_EQ(stmt->colcnt, 2);
     EXPECT_EQ(stmt->coltbl, entries);
-    EXPECT_EQ(std::memcmp(stmt->coltbl, before.data(), 2 * sizeof(CLIVarInfo)), 0);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(kxtest::differences(before[i], stmt->coltbl[i]), "") << i;
     EXPECT_EQ(stmt->fetchstate, 1);
     stmt->conn = db.conn();
 

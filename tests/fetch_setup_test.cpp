@@ -4,13 +4,17 @@
 #include <malloc.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "allocation_faults.h"
 #include "driver_fixture.h"
 #include "fetch_support.h"
+#include "statement_fixture.h"
+#include "record_diff.h"
 
 namespace {
 
@@ -33,23 +37,18 @@ std::string bytes_of(T value) {
 
 class FetchSetUp : public testing::Test {
 protected:
-    kxtest::Session session;
-    kxtest::TempDir dir;
-    std::string file = dir.file("setup.db");
-    kxtest::Record<CLIConnection> conn;
+    kxtest::ConnectedSession db{kxtest::context_variant(), kxtest::numbered_rows(3)};
 
     void SetUp() override {
-        kxtest::seed_numbered_rows(file, 3);
-        conn = session.open_named(3, "alpha", file);
-        session.exec(conn.get(), kKindsTable);
-        session.exec(conn.get(), kKindsRow);
+        db.exec(kKindsTable);
+        db.exec(kKindsRow);
     }
-    void TearDown() override { session.fn().Disconnect(conn.get()); }
+    void TearDown() override { kxtest::allocation::disarm(); }
 
     kxtest::Record<CLIStatement> open(const std::string &sql, int32_t arraysize = 0) {
-        return kxtest::open_query(session.fn(), conn.get(), sql, arraysize);
+        return kxtest::open_query(db.fn(), db.conn(), sql, arraysize);
     }
-    void drop(CLIStatement *stmt) { EXPECT_EQ(session.fn().FreeStmt(stmt, FREE_DROP), CLI_SUCCESS); }
+    void drop(CLIStatement *stmt) { EXPECT_EQ(db.fn().FreeStmt(stmt, FREE_DROP), CLI_SUCCESS); }
 };
 
 struct DriverMadeCase {
@@ -84,7 +83,7 @@ TEST_F(FetchSetUp, DriverMadeBuffersByColumnKind) {
         const size_t rows = arraysize == 0 ? 1 : static_cast<size_t>(arraysize);
         auto stmt = open("SELECT v, n102, n5m2, n38, i, small, f, d, c, l, r, lr FROM kinds", arraysize);
         ASSERT_EQ(stmt->colcnt, 12);
-        EXPECT_EQ(session.fn().Fetch(stmt.get()), arraysize == 0 ? CLI_SUCCESS : CLI_NO_DATA)
+        EXPECT_EQ(db.fn().Fetch(stmt.get()), arraysize == 0 ? CLI_SUCCESS : CLI_NO_DATA)
             << stmt->errinfo.message;
         const SQLDA &select = *stmt->seldesc;
         EXPECT_EQ(select.N, 12);
@@ -128,7 +127,7 @@ TEST_F(FetchSetUp, DriverMadeBuffersByColumnKind) {
 TEST_F(FetchSetUp, NumberWidthOfAZeroBuflenIsForty) {
     auto stmt = open("SELECT n102 FROM kinds");
     stmt->coltbl[0].buflen = 0;
-    ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+    ASSERT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
     EXPECT_EQ(stmt->coltbl[0].buflen, 40);
     EXPECT_EQ(value_at(stmt->coltbl[0], 0), "-12345678.91");
     drop(stmt.get());
@@ -150,7 +149,7 @@ TEST_F(FetchSetUp, NumberWidthThatWouldOverflowIsRefused) {
         auto stmt = open(std::string("SELECT ") + c.column + " FROM kinds");
         stmt->coltbl[0].buflen = c.buflen;
         sqlrt_journal_clear();
-        EXPECT_EQ(session.fn().Fetch(stmt.get()), CLI_ERROR);
+        EXPECT_EQ(db.fn().Fetch(stmt.get()), CLI_ERROR);
         EXPECT_STREQ(stmt->errinfo.sqlstate, "S1001");
         EXPECT_TRUE(names(stmt->errinfo, "Data area")) << stmt->errinfo.message;
         EXPECT_TRUE(journal_of(SQLRT_FETCH).empty());
@@ -159,7 +158,7 @@ TEST_F(FetchSetUp, NumberWidthThatWouldOverflowIsRefused) {
         EXPECT_EQ(stmt->coltbl[0].ownbufs, 0);
 
         stmt->coltbl[0].buflen = 10;
-        ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+        ASSERT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
         EXPECT_EQ(stmt->coltbl[0].buflen, c.width);
         drop(stmt.get());
     }
@@ -214,7 +213,7 @@ TEST_F(FetchSetUp, HostBoundBuffersByDataType) {
         e.hostval = 77;
         sqlrt_journal_clear();
 
-        EXPECT_EQ(session.fn().Fetch(stmt.get()), c.result) << stmt->errinfo.message;
+        EXPECT_EQ(db.fn().Fetch(stmt.get()), c.result) << stmt->errinfo.message;
         EXPECT_EQ(e.databuf, data.data());
         EXPECT_EQ(e.lenbuf, lengths.data());
         EXPECT_EQ(e.ctype, c.ctype);
@@ -240,6 +239,46 @@ TEST_F(FetchSetUp, HostBoundBuffersByDataType) {
     }
 }
 
+// A pair the host hands over (ownbufs 1) is used as it stands, whatever the
+// mode and however the array size changes, and the release frees it: the
+// driver never reallocates memory it did not make.
+TEST_F(FetchSetUp, HandedOverPairIsNeverReallocated) {
+    const struct {
+        const char *name;
+        int32_t arraysizes[2];  // of the first and the second fetch
+        const char *second_row;  // first row of the second fetch
+    } cases[] = {
+        {"single rows", {0, 0}, "2"},
+        {"arrays growing", {1, 2}, "2"},
+        {"single row, then an array", {0, 2}, "2"},
+    };
+    constexpr int32_t kRows = 2, kWidth = 12;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stmt = open("SELECT id, name FROM t ORDER BY id", c.arraysizes[0]);
+        for (int32_t i = 0; i < stmt->colcnt; ++i) {
+            CLIVarInfo &e = stmt->coltbl[i];
+            e.lenbuf = static_cast<int32_t *>(std::calloc(kRows, sizeof(int32_t)));
+            e.databuf = std::calloc(kRows, kWidth + 1);
+            e.buflen = kWidth;
+            e.ctype = 1;
+            e.ownbufs = 1;
+        }
+        const CLIVarInfo &id = stmt->coltbl[0], &name = stmt->coltbl[1];
+        kxtest::allocation::count_reallocs_of({id.lenbuf, id.databuf, name.lenbuf, name.databuf});
+
+        ASSERT_NE(db.fn().Fetch(stmt.get()), CLI_ERROR) << stmt->errinfo.message;
+        EXPECT_EQ(value_at(stmt->coltbl[1], 0), "name1");
+        stmt->arraysize = c.arraysizes[1];
+        ASSERT_NE(db.fn().Fetch(stmt.get()), CLI_ERROR) << stmt->errinfo.message;
+        EXPECT_EQ(value_at(stmt->coltbl[0], 0), c.second_row);
+        EXPECT_EQ(kxtest::allocation::reallocs_counted(), 0);
+        EXPECT_EQ(stmt->coltbl[0].buflen, kWidth);
+        kxtest::allocation::disarm();
+        drop(stmt.get());  // frees the pairs: a leak would show in the sanitizer build
+    }
+}
+
 // A host data type that the type map does not name keeps the described
 // datatype, which the FETCH then refuses for a NUMBER.
 TEST_F(FetchSetUp, UnmappedDataTypeKeepsTheDescribedType) {
@@ -248,7 +287,7 @@ TEST_F(FetchSetUp, UnmappedDataTypeKeepsTheDescribedType) {
     stmt->coltbl[0].databuf = data;
     stmt->coltbl[0].ctype = 3;
     stmt->coltbl[0].buflen = 6;
-    EXPECT_EQ(session.fn().Fetch(stmt.get()), CLI_ERROR);
+    EXPECT_EQ(db.fn().Fetch(stmt.get()), CLI_ERROR);
     EXPECT_EQ(stmt->seldesc->T[0], 2);
     EXPECT_EQ(stmt->seldesc->L[0], 6);
     EXPECT_EQ(stmt->seldesc->V[0], data);
@@ -277,7 +316,7 @@ TEST_F(FetchSetUp, RefusedLengthsAndArraySizes) {
         auto stmt = open("SELECT id, name FROM t ORDER BY id");
         c.spoil(*stmt);
         sqlrt_journal_clear();
-        EXPECT_EQ(session.fn().Fetch(stmt.get()), CLI_ERROR);
+        EXPECT_EQ(db.fn().Fetch(stmt.get()), CLI_ERROR);
         EXPECT_STREQ(stmt->errinfo.sqlstate, "S1009");
         EXPECT_TRUE(names(stmt->errinfo, c.argument)) << stmt->errinfo.message;
         EXPECT_EQ(stmt->errinfo.nativeerr, 0);
@@ -286,7 +325,7 @@ TEST_F(FetchSetUp, RefusedLengthsAndArraySizes) {
         EXPECT_TRUE(journal_of(SQLRT_FETCH).empty());
 
         c.repair(*stmt);
-        ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+        ASSERT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
         EXPECT_EQ(value_at(stmt->coltbl[0], 0), "1");
         EXPECT_EQ(value_at(stmt->coltbl[1], 0), "name1");
         drop(stmt.get());
@@ -313,7 +352,7 @@ TEST_F(FetchSetUp, RecordsWithoutAUsableSelectListAreRefused) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        auto stmt = kxtest::statement(conn.get(), 0, "", 1);
+        auto stmt = kxtest::statement(db.conn(), 0, "", 1);
         stmt->seldesc = c.seldesc ? descriptor : nullptr;
         stmt->colmax = c.colmax;
         stmt->colcnt = c.colcnt;
@@ -323,14 +362,14 @@ TEST_F(FetchSetUp, RecordsWithoutAUsableSelectListAreRefused) {
         std::memcpy(before.get(), stmt.get(), sizeof(CLIStatement));
         sqlrt_journal_clear();
 
-        EXPECT_EQ(session.fn().Fetch(stmt.get()), CLI_ERROR);
+        EXPECT_EQ(db.fn().Fetch(stmt.get()), CLI_ERROR);
         EXPECT_STREQ(stmt->errinfo.sqlstate, "S1009");
         EXPECT_TRUE(names(stmt->errinfo, "Statement")) << stmt->errinfo.message;
         EXPECT_TRUE(kxtest::journal().empty());
         EXPECT_EQ(stmt->fetchactive, 1);
         before->fetchactive = 1;
         std::memcpy(&before->errinfo, &stmt->errinfo, sizeof(CLIErrorInfo));
-        EXPECT_EQ(std::memcmp(before.get(), stmt.get(), sizeof(CLIStatement)), 0);
+        EXPECT_EQ(kxtest::differences(*before, *stmt), "");
     }
     for (const CLIVarInfo &e : entries) EXPECT_EQ(e.databuf, nullptr);
     sqlclu(descriptor);
@@ -341,7 +380,7 @@ TEST_F(FetchSetUp, NoColumnsStillFetches) {
     auto stmt = open("UPDATE t SET name = name WHERE id < 0");
     ASSERT_EQ(stmt->colcnt, 0);
     sqlrt_journal_clear();
-    EXPECT_EQ(session.fn().Fetch(stmt.get()), CLI_NO_DATA);
+    EXPECT_EQ(db.fn().Fetch(stmt.get()), CLI_NO_DATA);
     const auto fetches = journal_of(SQLRT_FETCH);
     ASSERT_EQ(fetches.size(), 1u);
     EXPECT_EQ(fetches[0].has_desc, 1);
@@ -355,11 +394,11 @@ TEST_F(FetchSetUp, NoColumnsStillFetches) {
 // a NUMBER twice.
 TEST_F(FetchSetUp, LaterCallsKeepTheBuffers) {
     auto stmt = open("SELECT id, name FROM t ORDER BY id");
-    ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
+    ASSERT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS);
     const CLIVarInfo first_id = stmt->coltbl[0];
     const CLIVarInfo first_name = stmt->coltbl[1];
     const int16_t type = stmt->seldesc->T[1];
-    ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
+    ASSERT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS);
     EXPECT_EQ(stmt->coltbl[0].databuf, first_id.databuf);
     EXPECT_EQ(stmt->coltbl[0].buflen, 7);
     EXPECT_EQ(stmt->coltbl[1].xferbuf, first_name.xferbuf);
@@ -370,9 +409,9 @@ TEST_F(FetchSetUp, LaterCallsKeepTheBuffers) {
     drop(stmt.get());
 
     stmt = open("SELECT id, name FROM t ORDER BY id", 1);
-    ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
+    ASSERT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS);
     void *own_data = stmt->coltbl[0].databuf;
-    ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
+    ASSERT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS);
     EXPECT_EQ(stmt->coltbl[0].databuf, own_data);
     EXPECT_EQ(stmt->coltbl[0].buflen, 7);
     EXPECT_EQ(stmt->seldesc->L[0], 7);

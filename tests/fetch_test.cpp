@@ -1,6 +1,7 @@
 // ORAFetch end to end on the embedded database: batches and single rows to
 // the end of the data, text against the buffer length, NULLs, dates, a FETCH
 // that fails part-way, and a record reused across executions and modes.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "driver_fixture.h"
 #include "fetch_support.h"
+#include "statement_fixture.h"
 
 namespace {
 
@@ -20,22 +22,22 @@ using namespace std::string_literals;
 
 class Fetch : public testing::Test {
 protected:
-    kxtest::Session session;
-    kxtest::TempDir dir;
-    std::string file = dir.file("fetch.db");
-    kxtest::Record<CLIConnection> conn;
+    kxtest::ConnectedSession db;
+    std::string file;              // of the latest start()
+    CLIConnection *conn = nullptr;  // to it
+    int32_t next_context_ = 6;
 
+    // A named connection to a fresh file of `rows` numbered rows.
     void start(int rows) {
+        const std::string name = "rows" + std::to_string(next_context_);
+        file = db.scratch_file(name + ".db");
         kxtest::seed_numbered_rows(file, rows);
-        conn = session.open_named(3, "alpha", file);
-    }
-    void TearDown() override {
-        if (conn) session.fn().Disconnect(conn.get());
+        conn = db.open_named(next_context_++, name, file);
     }
     kxtest::Record<CLIStatement> open(const std::string &sql, int32_t arraysize = 0) {
-        return kxtest::open_query(session.fn(), conn.get(), sql, arraysize);
+        return kxtest::open_query(db.fn(), conn, sql, arraysize);
     }
-    void drop(CLIStatement *stmt) { EXPECT_EQ(session.fn().FreeStmt(stmt, FREE_DROP), CLI_SUCCESS); }
+    void drop(CLIStatement *stmt) { EXPECT_EQ(db.fn().FreeStmt(stmt, FREE_DROP), CLI_SUCCESS); }
 
     // Row `row` of the buffers holds numbered row `id` of "SELECT id, name, note".
     static void expect_numbered(const CLIStatement &stmt, int32_t row, int id) {
@@ -65,7 +67,6 @@ TEST_F(Fetch, ArraysArriveInBatchesUntilNoData) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.rows) + " rows, arraysize " + std::to_string(c.arraysize));
-        file = dir.file("rows" + std::to_string(c.rows) + ".db");
         start(c.rows);
         auto stmt = open("SELECT id, name, note FROM t ORDER BY id", c.arraysize);
         int32_t counter = -1;
@@ -73,7 +74,7 @@ TEST_F(Fetch, ArraysArriveInBatchesUntilNoData) {
         int next_id = 1;
         for (const Batch &b : c.batches) {
             const int32_t before = stmt->rowsdone;
-            ASSERT_EQ(session.fn().Fetch(stmt.get()), b.result) << stmt->errinfo.message;
+            ASSERT_EQ(db.fn().Fetch(stmt.get()), b.result) << stmt->errinfo.message;
             EXPECT_EQ(stmt->rowsdone - before, b.rows);
             EXPECT_EQ(stmt->rowsdone, b.counter);
             EXPECT_EQ(counter, b.counter);
@@ -81,8 +82,6 @@ TEST_F(Fetch, ArraysArriveInBatchesUntilNoData) {
             for (int32_t r = 0; r < b.rows; ++r) expect_numbered(*stmt, r, next_id++);
         }
         drop(stmt.get());
-        session.fn().Disconnect(conn.get());
-        conn.reset();
     }
 }
 
@@ -94,14 +93,14 @@ TEST_F(Fetch, SingleRowsToTheEnd) {
     int32_t counter = -7;
     stmt->rowsptr = &counter;
     for (int id = 1; id <= 6; ++id) {
-        ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+        ASSERT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
         expect_numbered(*stmt, 0, id);
         EXPECT_EQ(stmt->fetchactive, 1);
         if (id == 5) {
             EXPECT_EQ(std::string(static_cast<char *>(stmt->coltbl[2].databuf)), "note-4");
         }
     }
-    EXPECT_EQ(session.fn().Fetch(stmt.get()), CLI_NO_DATA);
+    EXPECT_EQ(db.fn().Fetch(stmt.get()), CLI_NO_DATA);
     EXPECT_EQ(stmt->fetchactive, 0);
     expect_numbered(*stmt, 0, 6);
     EXPECT_EQ(counter, -7);
@@ -143,16 +142,16 @@ TEST_F(Fetch, TextAgainstTheBufferLength) {
             }
             if (arraysize == 0) {
                 for (size_t r = 0; r < lengths.size(); ++r) {
-                    ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+                    ASSERT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
                     EXPECT_EQ(w.lenbuf[0], lengths[r]);
                     EXPECT_EQ(std::string(static_cast<char *>(w.databuf)), texts[r]);
                     if (host_buffers) {
                         EXPECT_EQ(keys[0], static_cast<int32_t>(r + 1));
                     }
                 }
-                EXPECT_EQ(session.fn().Fetch(stmt.get()), CLI_NO_DATA);
+                EXPECT_EQ(db.fn().Fetch(stmt.get()), CLI_NO_DATA);
             } else {
-                ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+                ASSERT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
                 EXPECT_EQ(std::vector<int32_t>(w.lenbuf, w.lenbuf + 5), lengths);
                 if (host_buffers) {
                     EXPECT_EQ(std::string(data.data(), 26), "abc\0#abcdeabcde\0####xy\0###"s);
@@ -166,7 +165,7 @@ TEST_F(Fetch, TextAgainstTheBufferLength) {
                         EXPECT_EQ(value_at(w, r), expected) << r;
                     }
                 }
-                EXPECT_EQ(session.fn().Fetch(stmt.get()), CLI_NO_DATA);
+                EXPECT_EQ(db.fn().Fetch(stmt.get()), CLI_NO_DATA);
             }
             drop(stmt.get());
             EXPECT_EQ(std::string(data.data() + rows * 5 + 1, 8), std::string(8, '#'));
@@ -185,7 +184,7 @@ TEST_F(Fetch, TextArrivesWithoutALengthArea) {
         CLIVarInfo &name = stmt->coltbl[1];
         name.databuf = names.data();
         name.ctype = 1;
-        ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+        ASSERT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
         for (int32_t r = 0; r < rows; ++r)
             EXPECT_EQ(std::string(names.data() + r * 10), numbered_name(r + 1));
         EXPECT_EQ(name.lenbuf, nullptr);
@@ -199,38 +198,37 @@ TEST_F(Fetch, TextArrivesWithoutALengthArea) {
 
 TEST_F(Fetch, DatesInTheSessionFormat) {
     start(0);
-    session.exec(conn.get(), "CREATE TABLE dates (k NUMBER(2), d DATE)");
-    session.exec(conn.get(), "INSERT INTO dates VALUES (1, TO_DATE('2024-03-05 14:07:09', 'YYYY-MM-DD HH24:MI:SS'))");
-    session.exec(conn.get(), "INSERT INTO dates VALUES (2, TO_DATE('1999-12-31 23:59:58', 'YYYY-MM-DD HH24:MI:SS'))");
-    ASSERT_EQ(session.fn().Transact(conn.get(), TRANSACT_COMMIT), CLI_SUCCESS);
-    kxtest::Record<CLIConnection> dotted;
+    db.session().exec(conn, "CREATE TABLE dates (k NUMBER(2), d DATE)");
+    db.session().exec(conn, "INSERT INTO dates VALUES (1, TO_DATE('2024-03-05 14:07:09', 'YYYY-MM-DD HH24:MI:SS'))");
+    db.session().exec(conn, "INSERT INTO dates VALUES (2, TO_DATE('1999-12-31 23:59:58', 'YYYY-MM-DD HH24:MI:SS'))");
+    ASSERT_EQ(db.fn().Transact(conn, TRANSACT_COMMIT), CLI_SUCCESS);
+    CLIConnection *dotted;
     {
         kxtest::ScopedEnv format("KYTSQLDATEFORMAT", "DD.MM.YYYY HH24:MI");
-        dotted = session.open_named(4, "beta", file);
+        dotted = db.open_named(4, "beta", file);
     }
     const struct {
         CLIConnection *conn;
         const char *first;
         const char *second;
     } cases[] = {
-        {conn.get(), "2024-03-05 14:07:09", "1999-12-31 23:59:58"},
-        {dotted.get(), "05.03.2024 14:07", "31.12.1999 23:59"},
+        {conn, "2024-03-05 14:07:09", "1999-12-31 23:59:58"},
+        {dotted, "05.03.2024 14:07", "31.12.1999 23:59"},
     };
     for (const auto &c : cases) {
         for (int32_t arraysize : {0, 2}) {
             SCOPED_TRACE(std::string(c.first) + (arraysize == 0 ? ", single rows" : ", arrays"));
-            auto stmt = kxtest::open_query(session.fn(), c.conn, "SELECT d FROM dates ORDER BY k", arraysize);
-            ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+            auto stmt = kxtest::open_query(db.fn(), c.conn, "SELECT d FROM dates ORDER BY k", arraysize);
+            ASSERT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
             EXPECT_EQ(stmt->coltbl[0].buflen, 19);
             EXPECT_EQ(value_at(stmt->coltbl[0], 0), c.first);
             if (arraysize == 0) {
-                ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
+                ASSERT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS);
             }
             EXPECT_EQ(value_at(stmt->coltbl[0], arraysize == 0 ? 0 : 1), c.second);
             drop(stmt.get());
         }
     }
-    session.fn().Disconnect(dotted.get());
 }
 
 // The rows before the failure arrive; the report keeps the host's SQLSTATE
@@ -245,12 +243,12 @@ TEST_F(Fetch, FetchFailingPartWayDeliversItsRows) {
         stmt->rowsptr = &counter;
         std::strcpy(stmt->errinfo.sqlstate, "keep!");
         if (arraysize == 0) {
-            ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
+            ASSERT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS);
             sqlrt_fail_fetch_after(0, -1114, text);
         } else {
             sqlrt_fail_fetch_after(3, -1114, text);
         }
-        EXPECT_EQ(session.fn().Fetch(stmt.get()), CLI_ERROR);
+        EXPECT_EQ(db.fn().Fetch(stmt.get()), CLI_ERROR);
         EXPECT_EQ(stmt->errinfo.nativeerr, -1114);
         EXPECT_STREQ(stmt->errinfo.message, text);
         EXPECT_STREQ(stmt->errinfo.sqlstate, "keep!");
@@ -275,25 +273,25 @@ TEST_F(Fetch, QueryExecutedAgainWithAWiderSelectList) {
         SCOPED_TRACE(arraysize == 0 ? "single rows" : "arrays");
         const int32_t batch = arraysize == 0 ? 1 : arraysize;
         auto stmt = open("SELECT id FROM t ORDER BY id", arraysize);
-        ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
-        ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
+        ASSERT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS);
+        ASSERT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS);
         EXPECT_EQ(value_at(stmt->coltbl[0], 0), std::to_string(batch + 1));
 
-        ASSERT_EQ(session.fn().Execute(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+        ASSERT_EQ(db.fn().Execute(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
         EXPECT_EQ(stmt->rowsdone, arraysize == 0 ? 0 : 2 * batch);  // the host resets it
         stmt->rowsdone = 0;
-        ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
+        ASSERT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS);
         EXPECT_EQ(value_at(stmt->coltbl[0], 0), "1");
 
         std::strcpy(stmt->sqltext, "SELECT id, name, note FROM t ORDER BY id");
-        ASSERT_EQ(session.fn().Prepare(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
-        ASSERT_EQ(session.fn().Execute(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+        ASSERT_EQ(db.fn().Prepare(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+        ASSERT_EQ(db.fn().Execute(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
         ASSERT_EQ(stmt->colcnt, 3);
         stmt->rowsdone = 0;
         int id = 1;
         for (;;) {
             const int32_t before = stmt->rowsdone;
-            const int32_t rc = session.fn().Fetch(stmt.get());
+            const int32_t rc = db.fn().Fetch(stmt.get());
             ASSERT_NE(rc, CLI_ERROR) << stmt->errinfo.message;
             const int32_t rows = arraysize == 0 ? (rc == CLI_SUCCESS ? 1 : 0) : stmt->rowsdone - before;
             for (int32_t r = 0; r < rows; ++r) expect_numbered(*stmt, r, id++);
@@ -304,12 +302,68 @@ TEST_F(Fetch, QueryExecutedAgainWithAWiderSelectList) {
     }
 }
 
+// After single rows an array fetch delivers exactly the rows it fetched:
+// rowsdone grows by the batch, the host's counter receives the cursor's
+// count, and a partial batch leaves the rows after it alone.
+TEST_F(Fetch, ArraysAfterSingleRowsDeliverOnlyTheirRows) {
+    constexpr int32_t kUntouched = -77, kRows = 5, kWidth = 12;
+    const struct {
+        const char *name;
+        int rows;
+        std::vector<Batch> batches;  // arrays of 5 after two single rows
+    } cases[] = {
+        {"full batch, then a partial one", 9, {{CLI_SUCCESS, 5, 7}, {CLI_NO_DATA, 2, 9}}},
+        {"partial batch at once", 4, {{CLI_NO_DATA, 2, 4}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c.rows);
+        auto stmt = open("SELECT id, name, note FROM t ORDER BY id");
+        std::vector<int32_t> lengths[3];
+        std::vector<char> data[3];
+        for (int32_t i = 0; i < 3; ++i) {
+            lengths[i].assign(kRows, kUntouched);
+            data[i].assign(kRows * kWidth + 1, '\0');
+            CLIVarInfo &e = stmt->coltbl[i];
+            e.lenbuf = lengths[i].data();
+            e.databuf = data[i].data();
+            e.buflen = kWidth;
+            e.ctype = 1;
+        }
+        int32_t counter = -1;
+        stmt->rowsptr = &counter;
+        for (int id : {1, 2}) {
+            ASSERT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+            expect_numbered(*stmt, 0, id);
+        }
+        EXPECT_EQ(stmt->rowsdone, 0);
+        EXPECT_EQ(counter, -1);
+
+        stmt->arraysize = kRows;
+        int next_id = 3;
+        for (const Batch &b : c.batches) {
+            for (auto &column : lengths) std::fill(column.begin(), column.end(), kUntouched);
+            const int32_t before = stmt->rowsdone;
+            ASSERT_EQ(db.fn().Fetch(stmt.get()), b.result) << stmt->errinfo.message;
+            EXPECT_EQ(stmt->rowsdone - before, b.rows);
+            EXPECT_EQ(counter, b.counter);
+            for (int32_t r = 0; r < b.rows; ++r) expect_numbered(*stmt, r, next_id++);
+            for (int32_t r = b.rows; r < kRows; ++r)
+                for (const auto &column : lengths) EXPECT_EQ(column[r], kUntouched) << "row " << r;
+        }
+        EXPECT_EQ(next_id, c.rows + 1);
+        drop(stmt.get());
+    }
+}
+
 // Single rows, then arrays of 5, 12 and 3: the cursor goes on, and the
 // driver's buffers grow, zero-filled, with the row count.
 TEST_F(Fetch, SwitchingToArraysAndGrowingTheArraySize) {
     start(25);
     auto stmt = open("SELECT id, name, note FROM t ORDER BY id");
-    ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
+    int32_t counter = -1;
+    stmt->rowsptr = &counter;
+    ASSERT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS);
     expect_numbered(*stmt, 0, 1);
     const struct {
         int32_t arraysize;
@@ -325,8 +379,9 @@ TEST_F(Fetch, SwitchingToArraysAndGrowingTheArraySize) {
     for (const auto &s : steps) {
         SCOPED_TRACE(s.first_id);
         stmt->arraysize = s.arraysize;
-        ASSERT_EQ(session.fn().Fetch(stmt.get()), s.result) << stmt->errinfo.message;
-        EXPECT_EQ(stmt->rowsdone, s.last_id);
+        ASSERT_EQ(db.fn().Fetch(stmt.get()), s.result) << stmt->errinfo.message;
+        EXPECT_EQ(stmt->rowsdone, s.last_id - 1);  // the single row is not counted
+        EXPECT_EQ(counter, s.last_id);
         for (int id = s.first_id; id <= s.last_id; ++id) expect_numbered(*stmt, id - s.first_id, id);
     }
     // Row 3, added by the first growth, only ever held NULLs (ids 5, 10, 25).
@@ -340,21 +395,9 @@ TEST_F(Fetch, SwitchingToArraysAndGrowingTheArraySize) {
 // connection's context number and the statement's slot.
 class FetchRouting : public testing::TestWithParam<kxtest::Variant> {
 protected:
-    kxtest::Session session{GetParam()};
-    kxtest::TempDir dir;
-    std::string file = dir.file("routing.db");
-    kxtest::Record<CLIConnection> named;
-    kxtest::Record<CLIConnection> fallback;  // the default connection
-
-    void SetUp() override {
-        kxtest::seed_numbered_rows(file, 25);
-        named = session.open_named(3, "alpha", file);
-        fallback = session.open_default(file);
-    }
-    void TearDown() override {
-        session.fn().Disconnect(named.get());
-        session.fn().Disconnect(fallback.get());
-    }
+    kxtest::ConnectedSession db{GetParam(), kxtest::numbered_rows(25)};
+    CLIConnection *named = db.conn();               // "main", context 3
+    CLIConnection *fallback = db.open_default();  // the default connection
 };
 
 TEST_P(FetchRouting, FetchNamesTheCursorThatWasOpened) {
@@ -375,26 +418,26 @@ TEST_P(FetchRouting, FetchNamesTheCursorThatWasOpened) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        CLIConnection *conn = c.on_default ? fallback.get() : named.get();
+        CLIConnection *conn = c.on_default ? fallback : named;
         kxtest::ScopedRouting routing(*conn, c.ctxno, c.usedefault);
         sqlrt_journal_clear();
-        auto stmt = kxtest::open_query(session.fn(), conn, "SELECT id, name FROM t ORDER BY id", c.arraysize, 5);
+        auto stmt = kxtest::open_query(db.fn(), conn, "SELECT id, name FROM t ORDER BY id", c.arraysize, 5);
         const auto opens = kxtest::journal_of(SQLRT_OPEN);
         ASSERT_EQ(opens.size(), 1u);
         sqlrt_journal_clear();
 
-        EXPECT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+        EXPECT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
         const auto fetches = kxtest::journal();
         ASSERT_EQ(fetches.size(), 1u);
         EXPECT_EQ(fetches[0].kind, SQLRT_FETCH);
         EXPECT_EQ(fetches[0].stmtid, opens[0].stmtid);
-        EXPECT_EQ(fetches[0].ctx, session.driver().context_handle(c.runs_on));
-        EXPECT_EQ(kxtest::at_name(fetches[0]), c.runs_on == 99 ? "<none>" : "alpha");
+        EXPECT_EQ(fetches[0].ctx, db.session().driver().context_handle(c.runs_on));
+        EXPECT_EQ(kxtest::at_name(fetches[0]), c.runs_on == 99 ? "<none>" : "main");
         EXPECT_EQ(fetches[0].iters, c.arraysize == 0 ? 1 : c.arraysize);
         EXPECT_EQ(fetches[0].desc_n, 2);
         EXPECT_EQ(value_at(stmt->coltbl[0], 0), "1");
 
-        EXPECT_EQ(session.fn().FreeStmt(stmt.get(), FREE_DROP), CLI_SUCCESS);
+        EXPECT_EQ(db.fn().FreeStmt(stmt.get(), FREE_DROP), CLI_SUCCESS);
     }
 }
 
@@ -415,17 +458,17 @@ TEST_P(FetchRouting, SelectorsOutOfRangeFetchNothing) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        auto stmt = kxtest::open_query(session.fn(), named.get(), "SELECT id, name FROM t ORDER BY id", c.arraysize, 5);
+        auto stmt = kxtest::open_query(db.fn(), named, "SELECT id, name FROM t ORDER BY id", c.arraysize, 5);
         int32_t counter = -1;
         stmt->rowsptr = &counter;
-        ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
+        ASSERT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS);
         const int32_t rows = c.arraysize == 0 ? 1 : c.arraysize;
         stmt->coltbl[1].lenbuf[0] = 99;
 
         named->ctxno = c.ctxno;
         stmt->stmtno = c.slot;
         sqlrt_journal_clear();
-        EXPECT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
+        EXPECT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS);
         EXPECT_TRUE(kxtest::journal().empty());
         EXPECT_EQ(stmt->fetchactive, 1);
         if (c.arraysize == 0) {
@@ -440,9 +483,9 @@ TEST_P(FetchRouting, SelectorsOutOfRangeFetchNothing) {
 
         named->ctxno = 3;
         stmt->stmtno = 5;
-        ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+        ASSERT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
         EXPECT_EQ(value_at(stmt->coltbl[0], 0), std::to_string(rows + 1));
-        EXPECT_EQ(session.fn().FreeStmt(stmt.get(), FREE_DROP), CLI_SUCCESS);
+        EXPECT_EQ(db.fn().FreeStmt(stmt.get(), FREE_DROP), CLI_SUCCESS);
     }
 }
 
@@ -451,32 +494,31 @@ TEST_P(FetchRouting, SelectorsOutOfRangeFetchNothing) {
 TEST_P(FetchRouting, ConnectionNameLongerThan64IsRefusedWhereItIsUsed) {
     const std::string name64(64, 'b');
     const std::string name65(65, 'b');
-    auto conn = session.open_named(5, name64, file);
-    auto stmt = kxtest::open_query(session.fn(), conn.get(), "SELECT id, name FROM t ORDER BY id");
+    CLIConnection *conn = db.open_named(5, name64);
+    auto stmt = kxtest::open_query(db.fn(), conn, "SELECT id, name FROM t ORDER BY id");
     sqlrt_journal_clear();
-    ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+    ASSERT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
     EXPECT_EQ(kxtest::at_name(kxtest::journal_of(SQLRT_FETCH).at(0)), name64);
 
     std::strcpy(conn->dbname, name65.c_str());
     sqlrt_journal_clear();
-    EXPECT_EQ(session.fn().Fetch(stmt.get()), CLI_ERROR);
+    EXPECT_EQ(db.fn().Fetch(stmt.get()), CLI_ERROR);
     EXPECT_STREQ(stmt->errinfo.sqlstate, "S1009");
     EXPECT_TRUE(kxtest::names(stmt->errinfo, "Connection Name")) << stmt->errinfo.message;
     EXPECT_TRUE(kxtest::journal().empty());
     conn->ctxno = 16;  // no AT clause issued: nothing to refuse
-    EXPECT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
+    EXPECT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS);
 
     conn->ctxno = 5;
     std::strcpy(conn->dbname, name64.c_str());
-    ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+    ASSERT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
     EXPECT_EQ(value_at(stmt->coltbl[0], 0), "2");
-    EXPECT_EQ(session.fn().FreeStmt(stmt.get(), FREE_DROP), CLI_SUCCESS);
-    session.fn().Disconnect(conn.get());
+    EXPECT_EQ(db.fn().FreeStmt(stmt.get(), FREE_DROP), CLI_SUCCESS);
 
     std::strcpy(fallback->dbname, std::string(100, 'x').c_str());
-    auto on_default = kxtest::open_query(session.fn(), fallback.get(), "SELECT id, name FROM t ORDER BY id");
-    EXPECT_EQ(session.fn().Fetch(on_default.get()), CLI_SUCCESS) << on_default->errinfo.message;
-    EXPECT_EQ(session.fn().FreeStmt(on_default.get(), FREE_DROP), CLI_SUCCESS);
+    auto on_default = kxtest::open_query(db.fn(), fallback, "SELECT id, name FROM t ORDER BY id");
+    EXPECT_EQ(db.fn().Fetch(on_default.get()), CLI_SUCCESS) << on_default->errinfo.message;
+    EXPECT_EQ(db.fn().FreeStmt(on_default.get(), FREE_DROP), CLI_SUCCESS);
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, FetchRouting, testing::ValuesIn(kxtest::variants()), kxtest::variant_name);

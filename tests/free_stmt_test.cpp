@@ -11,6 +11,8 @@
 
 #include "driver_fixture.h"
 #include "fetch_support.h"
+#include "record_diff.h"
+#include "statement_fixture.h"
 
 namespace {
 std::vector<SQLDA *> g_released;  // descriptors handed to sqlclu, in order
@@ -33,30 +35,21 @@ constexpr const char *kQuery = "SELECT name, note, id FROM t WHERE id > ? ORDER 
 
 class FreeStmtBase {
 protected:
-    explicit FreeStmtBase(const kxtest::Variant &variant) : session(variant) {
-        kxtest::seed_numbered_rows(file, 20);
-        named = session.open_named(3, "alpha", file);
-        fallback = session.open_default(file);
-    }
-    ~FreeStmtBase() {
-        session.fn().Disconnect(named.get());
-        session.fn().Disconnect(fallback.get());
-    }
+    explicit FreeStmtBase(const kxtest::Variant &variant)
+        : db(variant, kxtest::numbered_rows(20)), named(db.conn()), fallback(db.open_default()) {}
 
-    kxtest::Session session;
-    kxtest::TempDir dir;
-    std::string file = dir.file("free.db");
-    Record<CLIConnection> named;
-    Record<CLIConnection> fallback;  // the default connection
+    kxtest::ConnectedSession db;
+    CLIConnection *named;     // "main", context 3
+    CLIConnection *fallback;  // the default connection
     std::vector<int32_t> lowest = {0};
 
     // The query over ids above 0, with its first rows fetched.
     Record<CLIStatement> fetched(CLIConnection *conn, int32_t arraysize = 0, uint16_t slot = 0) {
-        auto stmt = kxtest::open_query(session.fn(), conn, kQuery, lowest, arraysize, slot);
-        EXPECT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
+        auto stmt = kxtest::open_query(db.fn(), conn, kQuery, lowest, arraysize, slot);
+        EXPECT_EQ(db.fn().Fetch(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
         return stmt;
     }
-    CLIDbmsFunctions &fn() { return session.fn(); }
+    CLIDbmsFunctions &fn() { return db.fn(); }
 };
 
 // Byte copies of a record, compared whole or without its error block.
@@ -65,9 +58,9 @@ Record<CLIStatement> copy_of(const CLIStatement &stmt) {
     std::memcpy(copy.get(), &stmt, sizeof stmt);
     return copy;
 }
-bool same_but_errinfo(CLIStatement &expected, const CLIStatement &actual) {
+std::string differences_but_errinfo(CLIStatement &expected, const CLIStatement &actual) {
     std::memcpy(&expected.errinfo, &actual.errinfo, sizeof actual.errinfo);
-    return std::memcmp(&expected, &actual, sizeof actual) == 0;
+    return kxtest::differences(expected, actual);
 }
 
 class FreeClose : public testing::TestWithParam<kxtest::Variant>, public FreeStmtBase {
@@ -101,7 +94,7 @@ TEST_P(FreeClose, ClosesOnlyAnOpenCursorOfItsPair) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        CLIConnection *conn = c.on_default ? fallback.get() : named.get();
+        CLIConnection *conn = c.on_default ? fallback : named;
         kxtest::ScopedRouting routing(*conn, c.ctxno, c.usedefault);
         sqlrt_journal_clear();
         auto stmt = fetched(conn, 0, 5);
@@ -122,10 +115,10 @@ TEST_P(FreeClose, ClosesOnlyAnOpenCursorOfItsPair) {
         if (c.closes_on) {
             EXPECT_EQ(issued[0].kind, SQLRT_CLOSE);
             EXPECT_EQ(issued[0].stmtid, opens[0].stmtid);
-            EXPECT_EQ(issued[0].ctx, session.driver().context_handle(*c.closes_on));
-            EXPECT_EQ(kxtest::at_name(issued[0]), *c.closes_on == 99 ? "<none>" : "alpha");
+            EXPECT_EQ(issued[0].ctx, db.session().driver().context_handle(*c.closes_on));
+            EXPECT_EQ(kxtest::at_name(issued[0]), *c.closes_on == 99 ? "<none>" : "main");
         }
-        EXPECT_EQ(std::memcmp(expected.get(), stmt.get(), sizeof(CLIStatement)), 0);
+        EXPECT_EQ(kxtest::differences(*expected, *stmt), "");
 
         sqlrt_journal_clear();
         EXPECT_EQ(fn().FreeStmt(stmt.get(), FREE_CLOSE), CLI_SUCCESS);
@@ -157,7 +150,7 @@ TEST_F(FreeStmt, FailedCloseReleasesNothingAndMayBeRetried) {
     const char *text = "ORA-03113: end-of-file on communication channel";
     for (int16_t option : {int16_t{FREE_CLOSE}, int16_t{FREE_DROP}}) {
         SCOPED_TRACE(option == FREE_CLOSE ? "FREE_CLOSE" : "FREE_DROP");
-        auto stmt = fetched(named.get(), 4);
+        auto stmt = fetched(named, 4);
         std::strcpy(stmt->errinfo.sqlstate, "keep!");
         auto before = copy_of(*stmt);
         const int32_t live = sqlrt_live_descriptors();
@@ -169,7 +162,7 @@ TEST_F(FreeStmt, FailedCloseReleasesNothingAndMayBeRetried) {
         EXPECT_EQ(stmt->errinfo.nativeerr, -3113);
         EXPECT_STREQ(stmt->errinfo.message, text);
         EXPECT_STREQ(stmt->errinfo.sqlstate, "keep!");
-        EXPECT_TRUE(same_but_errinfo(*before, *stmt));
+        EXPECT_EQ(differences_but_errinfo(*before, *stmt), "");
         EXPECT_EQ(sqlrt_live_descriptors(), live);
         EXPECT_TRUE(g_released.empty());
 
@@ -188,7 +181,7 @@ TEST_F(FreeStmt, FailedCloseReleasesNothingAndMayBeRetried) {
 // The drop frees what the driver made, leftover per-fetch areas of a failed
 // set-up included, and none of the host's buffers; the counts stay.
 TEST_F(FreeStmt, DropReleasesTheDriversPartOnly) {
-    auto stmt = kxtest::open_query(fn(), named.get(), kQuery, lowest, 4);
+    auto stmt = kxtest::open_query(fn(), named, kQuery, lowest, 4);
     std::vector<char> notes(4 * 30 + 1, 'n');
     std::vector<int32_t> note_lengths(4, 0);
     std::vector<int32_t> ids(4, 0);
@@ -242,7 +235,7 @@ TEST_F(FreeStmt, DropReleasesTheDriversPartOnly) {
 
 // A second drop is harmless; a dropped record may be prepared again.
 TEST_F(FreeStmt, DropTwiceThenPrepareAgain) {
-    auto stmt = fetched(named.get(), 4);
+    auto stmt = fetched(named, 4);
     ASSERT_EQ(fn().FreeStmt(stmt.get(), FREE_DROP), CLI_SUCCESS);
     const int32_t live = sqlrt_live_descriptors();
     g_released.clear();
@@ -268,7 +261,7 @@ TEST_F(FreeStmt, DropTwiceThenPrepareAgain) {
 }
 
 TEST_F(FreeStmt, UnbindReleasesTheColumnsOnly) {
-    auto stmt = fetched(named.get(), 4);
+    auto stmt = fetched(named, 4);
     CLIVarInfo *const parameters = stmt->parmtbl;
     SQLDA *const seldesc = stmt->seldesc;
     const int32_t live = sqlrt_live_descriptors();
@@ -296,7 +289,7 @@ TEST_F(FreeStmt, UnbindReleasesTheColumnsOnly) {
 }
 
 TEST_F(FreeStmt, ResetParamsReleasesTheParametersOnly) {
-    auto stmt = fetched(named.get(), 4);
+    auto stmt = fetched(named, 4);
     CLIVarInfo *const columns = stmt->coltbl;
     sqlrt_journal_clear();
     for (int pass = 0; pass < 2; ++pass) {
@@ -321,7 +314,7 @@ TEST_F(FreeStmt, ResetParamsReleasesTheParametersOnly) {
 // Per-row areas that a failed set-up or a failed binding left in the entries
 // go with the entries (the sanitizer build sees a leak otherwise).
 TEST_F(FreeStmt, LeftoverAreasGoWithTheirEntries) {
-    auto query = fetched(named.get(), 4);
+    auto query = fetched(named, 4);
     query->coltbl[2].buflen = -1;  // the set-up stops at the third column
     ASSERT_EQ(fn().Fetch(query.get()), CLI_ERROR);
     ASSERT_NE(query->coltbl[0].indbuf, nullptr);
@@ -329,7 +322,7 @@ TEST_F(FreeStmt, LeftoverAreasGoWithTheirEntries) {
     EXPECT_EQ(fn().FreeStmt(query.get(), FREE_UNBIND), CLI_SUCCESS);
     EXPECT_EQ(fn().FreeStmt(query.get(), FREE_DROP), CLI_SUCCESS);
 
-    auto update = kxtest::statement(named.get(), 1, "UPDATE t SET name = name WHERE id = ? OR name = ?");
+    auto update = kxtest::statement(named, 1, "UPDATE t SET name = name WHERE id = ? OR name = ?");
     update->arraysize = 2;
     ASSERT_EQ(fn().Prepare(update.get()), CLI_SUCCESS) << update->errinfo.message;
     std::vector<int32_t> ids = {1, 2};
@@ -348,7 +341,7 @@ TEST_F(FreeStmt, LeftoverAreasGoWithTheirEntries) {
 // The zero cursor state of a record that was never executed reads as open:
 // its drop closes a cursor that was never opened, which succeeds.
 TEST_F(FreeStmt, DropOfAPreparedRecordClosesAndReleases) {
-    auto stmt = kxtest::statement(named.get(), 2, "SELECT id FROM t", 1);
+    auto stmt = kxtest::statement(named, 2, "SELECT id FROM t", 1);
     ASSERT_EQ(fn().Prepare(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
     const int32_t live = sqlrt_live_descriptors();
     sqlrt_journal_clear();
@@ -361,7 +354,7 @@ TEST_F(FreeStmt, DropOfAPreparedRecordClosesAndReleases) {
 // A connection name that the AT clause cannot carry refuses the close, and
 // the drop then releases nothing.
 TEST_F(FreeStmt, LongConnectionNameRefusesTheClose) {
-    auto stmt = fetched(named.get(), 4);
+    auto stmt = fetched(named, 4);
     std::strcpy(named->dbname, std::string(65, 'a').c_str());
     for (int16_t option : {int16_t{FREE_CLOSE}, int16_t{FREE_DROP}}) {
         SCOPED_TRACE(option);
@@ -371,14 +364,14 @@ TEST_F(FreeStmt, LongConnectionNameRefusesTheClose) {
         EXPECT_STREQ(stmt->errinfo.sqlstate, "S1009");
         EXPECT_TRUE(kxtest::names(stmt->errinfo, "Connection Name")) << stmt->errinfo.message;
         EXPECT_TRUE(journal().empty());
-        EXPECT_TRUE(same_but_errinfo(*before, *stmt));
+        EXPECT_EQ(differences_but_errinfo(*before, *stmt), "");
     }
-    std::strcpy(named->dbname, "alpha");
+    std::strcpy(named->dbname, "main");
     EXPECT_EQ(fn().FreeStmt(stmt.get(), FREE_DROP), CLI_SUCCESS);
 }
 
 TEST_F(FreeStmt, InvalidOptionsChangeNothing) {
-    auto stmt = fetched(named.get());
+    auto stmt = fetched(named);
     ASSERT_EQ(stmt->fetchstate, 1);
     ASSERT_EQ(stmt->bindready, 1);
     for (int16_t option : {int16_t{4}, int16_t{5}, int16_t{-1}}) {
@@ -393,7 +386,7 @@ TEST_F(FreeStmt, InvalidOptionsChangeNothing) {
         EXPECT_EQ(stmt->errinfo.nativeaux, 0);
         EXPECT_TRUE(kxtest::names(stmt->errinfo, "Option")) << stmt->errinfo.message;
         EXPECT_TRUE(journal().empty());
-        EXPECT_TRUE(same_but_errinfo(*before, *stmt));
+        EXPECT_EQ(differences_but_errinfo(*before, *stmt), "");
     }
     EXPECT_EQ(fn().FreeStmt(stmt.get(), FREE_DROP), CLI_SUCCESS);
 }

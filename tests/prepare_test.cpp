@@ -4,6 +4,7 @@
 
 #include "allocation_faults.h"
 #include "statement_fixture.h"
+#include "record_diff.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ CLIVarInfo marked_entry(int seed) {
     return entry;
 }
 
-bool same_entry(const CLIVarInfo &a, const CLIVarInfo &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool zero_entry(const CLIVarInfo &entry) { return same_entry(entry, CLIVarInfo{}); }
+bool zero_entry(const CLIVarInfo &entry) { return kxtest::differences(CLIVarInfo{}, entry).empty(); }
 
 class Prepare : public testing::Test {
 protected:
@@ -98,8 +98,9 @@ TEST_F(Prepare, OutcomesTable) {
         EXPECT_EQ(stmt->parmcnt, c.parmcnt);
         EXPECT_EQ(stmt->parmmax, c.parmmax);
         ASSERT_NE(stmt->parmtbl, nullptr);
-        EXPECT_TRUE(same_entry(stmt->parmtbl[0], filled));
-        for (int32_t i = 1; i < stmt->parmmax; ++i) EXPECT_TRUE(zero_entry(stmt->parmtbl[i])) << "entry " << i;
+        EXPECT_EQ(kxtest::differences(filled, stmt->parmtbl[0]), "");
+        for (int32_t i = 1; i < stmt->parmmax; ++i)
+            EXPECT_EQ(kxtest::differences(CLIVarInfo{}, stmt->parmtbl[i]), "") << "entry " << i;
         if (c.parmmax == 1) {
             EXPECT_EQ(stmt->parmtbl, old_entries);
         }
@@ -141,8 +142,8 @@ TEST_F(Prepare, ZeroRecordWithoutMarkersKeepsParameterEntriesNull) {
 TEST_F(Prepare, EntriesGrowKeepingOldOnesAndNeverShrink) {
     CLIStatement *stmt = db.prepared(text_with_markers(2));
     ASSERT_EQ(stmt->parmmax, 2);
-    EXPECT_TRUE(zero_entry(stmt->parmtbl[0]));
-    EXPECT_TRUE(zero_entry(stmt->parmtbl[1]));
+    EXPECT_EQ(kxtest::differences(CLIVarInfo{}, stmt->parmtbl[0]), "");
+    EXPECT_EQ(kxtest::differences(CLIVarInfo{}, stmt->parmtbl[1]), "");
     stmt->parmtbl[0] = marked_entry(1);
     stmt->parmtbl[1] = marked_entry(2);
 
@@ -150,10 +151,10 @@ TEST_F(Prepare, EntriesGrowKeepingOldOnesAndNeverShrink) {
     ASSERT_EQ(db.fn().Prepare(stmt), CLI_SUCCESS);
     ASSERT_EQ(stmt->parmmax, 4);
     EXPECT_EQ(stmt->parmcnt, 4);
-    EXPECT_TRUE(same_entry(stmt->parmtbl[0], marked_entry(1)));
-    EXPECT_TRUE(same_entry(stmt->parmtbl[1], marked_entry(2)));
-    EXPECT_TRUE(zero_entry(stmt->parmtbl[2]));
-    EXPECT_TRUE(zero_entry(stmt->parmtbl[3]));
+    EXPECT_EQ(kxtest::differences(marked_entry(1), stmt->parmtbl[0]), "");
+    EXPECT_EQ(kxtest::differences(marked_entry(2), stmt->parmtbl[1]), "");
+    EXPECT_EQ(kxtest::differences(CLIVarInfo{}, stmt->parmtbl[2]), "");
+    EXPECT_EQ(kxtest::differences(CLIVarInfo{}, stmt->parmtbl[3]), "");
 
     for (int i = 2; i < 4; ++i) stmt->parmtbl[i] = marked_entry(i + 1);
     const CLIVarInfo *entries = stmt->parmtbl;
@@ -164,7 +165,7 @@ TEST_F(Prepare, EntriesGrowKeepingOldOnesAndNeverShrink) {
         EXPECT_EQ(stmt->parmcnt, markers);
         EXPECT_EQ(stmt->parmmax, 4);
         EXPECT_EQ(stmt->parmtbl, entries);
-        for (int i = 0; i < 4; ++i) EXPECT_TRUE(same_entry(stmt->parmtbl[i], marked_entry(i + 1))) << i;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(kxtest::differences(marked_entry(i + 1), stmt->parmtbl[i]), "") << i;
     }
 }
 
@@ -192,7 +193,7 @@ TEST_F(Prepare, PreparingAfterReleaseGivesFreshEntries) {
         EXPECT_EQ(zero_entry(stmt->parmtbl[0]), c.fresh);
         EXPECT_EQ(zero_entry(stmt->parmtbl[1]), c.fresh);
         if (!c.fresh) {
-            EXPECT_TRUE(same_entry(stmt->parmtbl[0], kept));
+            EXPECT_EQ(kxtest::differences(kept, stmt->parmtbl[0]), "");
         }
         if (c.fresh) {
             // Fresh entries have no data buffer yet.

@@ -8,6 +8,7 @@
 
 #include "allocation_faults.h"
 #include "statement_fixture.h"
+#include "record_diff.h"
 
 namespace {
 
@@ -257,7 +258,7 @@ TEST_F(QueryDescribe, UnsupportedTypeAtItemK) {
         EXPECT_EQ(stopped.colsize, old.colsize);
         EXPECT_EQ(colname_bytes(stopped), colname_bytes(old));
         for (int i = c.k + 1; i < 5; ++i)
-            EXPECT_EQ(std::memcmp(&stmt->coltbl[i], &before[i], sizeof(CLIVarInfo)), 0) << "entry " << i;
+            EXPECT_EQ(kxtest::differences(before[i], stmt->coltbl[i]), "") << "entry " << i;
     }
 }
 

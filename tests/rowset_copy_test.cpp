@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fetching.h"
+#include "support/record_diff.h"
 
 namespace {
 
@@ -115,7 +116,9 @@ public:
         select.I[i] = entry.indbuf;
     }
 
-    void copy(int32_t cumulative_rows) { kx::ORASetDataAtArray(stmt, stmt.coltbl, &select, cumulative_rows); }
+    void copy(int32_t cumulative_rows, int32_t batch_rows) {
+        kx::ORASetDataAtArray(stmt, stmt.coltbl, &select, cumulative_rows, batch_rows);
+    }
 
     CLIStatement stmt{};
     SQLDA select{};
@@ -193,7 +196,7 @@ TEST(RowSetCopy, TransferRowsIntoHostBuffers) {
         set.transfer_column(0, c.buflen, c.row_length, c.rows, data.data(), lengths.data());
         set.stmt.rowsdone = 20;
 
-        set.copy(20 + rows);
+        set.copy(20 + rows, rows);
 
         EXPECT_EQ(lengths, c.lengths);
         EXPECT_EQ(data.contents(), c.data);
@@ -221,7 +224,7 @@ TEST(RowSetCopy, DirectColumnGetsLengthsOnly) {
     set.select.L[0] = 4;
     set.select.I[0] = entry.indbuf;
 
-    set.copy(3);
+    set.copy(3, 3);
 
     EXPECT_EQ(lengths, (std::vector<int32_t>{4, -1, 4}));
     EXPECT_EQ(data.contents(), std::string(13, kUntouched));
@@ -233,12 +236,14 @@ TEST(RowSetCopy, RowsAreClampedToWhatTheAreasHold) {
         const char *name;
         int32_t rowsdone;
         int32_t cumulative;
+        int32_t batch;
         std::vector<int32_t> lengths;
         std::string data;
+        int32_t rowsdone_after;
     } cases[] = {
-        {"more new rows than the areas hold", 0, 5, {2, 2}, "ab\0cd\0#"s},
-        {"no new rows", 7, 7, {99, 99}, std::string(7, kUntouched)},
-        {"a count below the rows done", 7, 3, {99, 99}, std::string(7, kUntouched)},
+        {"more new rows than the areas hold", 0, 5, 5, {2, 2}, "ab\0cd\0#"s, 2},
+        {"no new rows", 7, 7, 0, {99, 99}, std::string(7, kUntouched), 7},
+        {"a negative batch", 7, 3, -4, {99, 99}, std::string(7, kUntouched), 7},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,14 +253,14 @@ TEST(RowSetCopy, RowsAreClampedToWhatTheAreasHold) {
         set.transfer_column(0, 3, 5, {value("ab"), value("cd")}, data.data(), lengths.data());
         set.stmt.rowsdone = c.rowsdone;
 
-        set.copy(c.cumulative);
+        set.copy(c.cumulative, c.batch);
 
         EXPECT_EQ(lengths, c.lengths);
         EXPECT_EQ(data.contents(), c.data);
         EXPECT_TRUE(data.canary_intact());
         expect_released(set, 0);
         EXPECT_EQ(set.stmt.fetchstate, 0);
-        EXPECT_EQ(set.stmt.rowsdone, c.cumulative);
+        EXPECT_EQ(set.stmt.rowsdone, c.rowsdone_after);
         EXPECT_EQ(set.counter, c.cumulative);
     }
 }
@@ -291,7 +296,7 @@ TEST(RowSetCopy, MissingAreasAreSkippedNotDereferenced) {
     std::free(set.column(4).xferbuf);
     set.column(4).xferbuf = nullptr;
 
-    set.copy(2);
+    set.copy(2, 2);
 
     EXPECT_EQ(text_without_lengths.contents(), "ab\0######"s);
     expect_released(set, 0);
@@ -323,9 +328,9 @@ TEST(RowSetCopy, NoColumnsMovesOnlyTheCounters) {
         expected.fetchstate = 0;
         expected.rowsdone = 14;
 
-        set.copy(14);
+        set.copy(14, 4);
 
-        EXPECT_EQ(std::memcmp(&set.stmt, &expected, sizeof expected), 0);
+        EXPECT_EQ(kxtest::differences(expected, set.stmt), "");
         EXPECT_EQ(set.counter, 14);
     }
 }

@@ -86,6 +86,9 @@ struct ConnectCase {
     int32_t sqlcode;
 };
 
+// gtest prints a case by its name.
+void PrintTo(const ConnectCase &c, std::ostream *out) { *out << c.name; }
+
 class ConnectForms : public ConnectTest, public testing::WithParamInterface<ConnectCase> {
 protected:
     std::optional<std::string> resolve(const std::optional<std::string> &path) {

@@ -133,6 +133,9 @@ struct BindCase {
     const char *storage;  // typeof() in the engine
 };
 
+// gtest prints a case by its name.
+void PrintTo(const BindCase &c, std::ostream *out) { *out << c.name; }
+
 class BindTypes : public ExecuteTest, public testing::WithParamInterface<BindCase> {};
 
 TEST_P(BindTypes, BindsTheValue) {

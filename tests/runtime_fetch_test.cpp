@@ -35,6 +35,9 @@ struct OutputCase {
     int16_t indicator;
 };
 
+// gtest prints a case by its name.
+void PrintTo(const OutputCase &c, std::ostream *out) { *out << c.name; }
+
 class OutputTypes : public FetchTest, public testing::WithParamInterface<OutputCase> {};
 
 TEST_P(OutputTypes, ConvertIntoTheArea) {

@@ -7,6 +7,7 @@
 
 #include "driver_fixture.h"
 #include "fetch_support.h"
+#include "statement_fixture.h"
 
 namespace {
 
@@ -16,29 +17,20 @@ constexpr int kRows = 12;
 
 class StatementLife : public testing::Test {
 protected:
-    kxtest::Session session;
-    kxtest::TempDir dir;
-    std::string file = dir.file("life.db");
-    kxtest::Record<CLIConnection> conn;
-
-    void SetUp() override {
-        kxtest::seed_numbered_rows(file, kRows);
-        conn = session.open_named(3, "alpha", file);
-    }
-    void TearDown() override { session.fn().Disconnect(conn.get()); }
+    kxtest::ConnectedSession db{kxtest::context_variant(), kxtest::numbered_rows(kRows)};
 };
 
 // Single rows and arrays of two sizes, the driver's buffers and the host's,
 // on every statement slot.
 TEST_F(StatementLife, ThousandLivesLoseNoDescriptor) {
-    CLIDbmsFunctions &fn = session.fn();
+    CLIDbmsFunctions &fn = db.fn();
     const int32_t live = sqlrt_live_descriptors();
     for (int life = 0; life < 1000; ++life) {
         SCOPED_TRACE("life " + std::to_string(life));
         const int32_t arraysize = life % 3 == 0 ? 0 : life % 3 == 1 ? 5 : kRows;
         const size_t rows = arraysize == 0 ? 1 : static_cast<size_t>(arraysize);
         std::vector<int32_t> lowest = {life % 4};
-        auto stmt = kxtest::open_query(fn, conn.get(), "SELECT id, name FROM t WHERE id > ? ORDER BY id", lowest,
+        auto stmt = kxtest::open_query(fn, db.conn(), "SELECT id, name FROM t WHERE id > ? ORDER BY id", lowest,
                                        arraysize, static_cast<uint16_t>(life % 16));
         ASSERT_EQ(stmt->colcnt, 2);
         std::vector<char> names(rows * 10 + 1);
@@ -70,9 +62,9 @@ TEST_F(StatementLife, ThousandLivesLoseNoDescriptor) {
 
 // Preparing a record again without dropping it keeps one pair of descriptors.
 TEST_F(StatementLife, PreparingAgainKeepsOnePairOfDescriptors) {
-    CLIDbmsFunctions &fn = session.fn();
+    CLIDbmsFunctions &fn = db.fn();
     const int32_t live = sqlrt_live_descriptors();
-    auto stmt = kxtest::statement(conn.get(), 0, "SELECT id FROM t", 1);
+    auto stmt = kxtest::statement(db.conn(), 0, "SELECT id FROM t", 1);
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(fn.Prepare(stmt.get()), CLI_SUCCESS) << stmt->errinfo.message;
         EXPECT_EQ(sqlrt_live_descriptors(), live + 2);

@@ -95,6 +95,28 @@ TEST_P(Routing, ConnectionNameLongerThan64IsRefused) {
     EXPECT_TRUE(kxtest::journal().empty());
 }
 
+// A preparation refused for its connection name has allocated nothing: no
+// descriptor and no parameter entry waits for a release that the same name
+// would refuse.
+TEST_P(Routing, RefusedNameAllocatesNothing) {
+    CLIConnection *conn = db.open_named(5, "short");
+    const int32_t descriptors = sqlrt_live_descriptors();
+    std::strcpy(conn->dbname, std::string(65, 'n').c_str());
+    CLIStatement *stmt = db.statement("INSERT INTO p VALUES (?)", 0, 0, conn);
+    sqlrt_journal_clear();
+
+    ASSERT_EQ(db.fn().Prepare(stmt), CLI_ERROR);
+    EXPECT_STREQ(stmt->errinfo.sqlstate, "S1009");
+    EXPECT_EQ(stmt->errinfo.message, host_message(15, "Connection Name"));
+    EXPECT_TRUE(kxtest::journal().empty());
+    EXPECT_EQ(stmt->seldesc, nullptr);
+    EXPECT_EQ(stmt->binddesc, nullptr);
+    EXPECT_EQ(stmt->parmtbl, nullptr);
+    EXPECT_EQ(sqlrt_live_descriptors(), descriptors);
+    EXPECT_EQ(db.fn().FreeStmt(stmt, FREE_DROP), CLI_ERROR);  // its close step refuses the name too
+    std::strcpy(conn->dbname, "short");
+}
+
 INSTANTIATE_TEST_SUITE_P(Variants, Routing, testing::ValuesIn(kxtest::variants()), kxtest::variant_name);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driver_fixture.h"
+#include "record_diff.h"
 
 namespace {
 
@@ -161,12 +162,39 @@ TEST_P(Transactions, CancelIsRefusedAndChangesNothing) {
     EXPECT_EQ(kxtest::report(session.driver(), stmt->errinfo).sqlstate, "HZ180");
     EXPECT_EQ(stmt->errinfo.nativeerr, 0);
     std::memcpy(&before->errinfo, &stmt->errinfo, sizeof(CLIErrorInfo));
-    EXPECT_EQ(std::memcmp(before.get(), stmt.get(), sizeof(CLIStatement)), 0);
+    EXPECT_EQ(kxtest::differences(*before, *stmt), "");
 
     ASSERT_EQ(session.fn().Fetch(stmt.get()), CLI_SUCCESS);
     EXPECT_EQ(std::string(static_cast<char *>(stmt->coltbl[0].databuf), 1), "2");
     EXPECT_EQ(session.fn().FreeStmt(stmt.get(), FREE_DROP), CLI_SUCCESS);
     session.fn().Disconnect(conn.get());
+}
+
+// Another session commits while this one has a cursor open: the write
+// fails only while the cursor reads the older data, and needs no rollback.
+TEST_P(Transactions, CommitOfAnotherSessionDoesNotBlockWritesForGood) {
+    kxtest::seed_database(file, "INSERT INTO t VALUES (1); INSERT INTO t VALUES (2);");
+    auto a = session.open_named(3, "a", file);
+    auto b = session.open_named(4, "b", file);
+    auto cursor = kxtest::statement(b.get(), 1, "SELECT n FROM t ORDER BY n", 1);
+    ASSERT_EQ(session.fn().ExecDirect(cursor.get()), CLI_SUCCESS) << cursor->errinfo.message;
+    ASSERT_EQ(session.fn().Fetch(cursor.get()), CLI_SUCCESS);
+    session.exec(a.get(), "INSERT INTO t VALUES (3)");
+    ASSERT_EQ(session.fn().Transact(a.get(), TRANSACT_COMMIT), CLI_SUCCESS);
+
+    auto insert = kxtest::statement(b.get(), 2, "INSERT INTO t VALUES (4)");
+    EXPECT_EQ(session.fn().ExecDirect(insert.get()), CLI_ERROR);
+    EXPECT_EQ(insert->errinfo.nativeerr, -8177) << insert->errinfo.message;
+    ASSERT_EQ(session.fn().Fetch(cursor.get()), CLI_SUCCESS);  // the cursor is unharmed
+    ASSERT_EQ(session.fn().FreeStmt(cursor.get(), FREE_DROP), CLI_SUCCESS);
+
+    EXPECT_EQ(session.fn().ExecDirect(insert.get()), CLI_SUCCESS) << insert->errinfo.message;
+    EXPECT_EQ(session.query(b.get(), "SELECT count(*) FROM t"), kxtest::Session::Rows{{"4"}});
+    ASSERT_EQ(session.fn().Transact(b.get(), TRANSACT_COMMIT), CLI_SUCCESS);
+    EXPECT_EQ(committed(), "4");
+    session.fn().FreeStmt(insert.get(), FREE_DROP);
+    session.fn().Disconnect(a.get());
+    session.fn().Disconnect(b.get());
 }
 
 // The error block holds the last report: a driver error replaces a database

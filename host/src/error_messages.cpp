@@ -15,15 +15,15 @@ struct HostMessage {
 // Message 15 is also used without an argument ("08001", connection
 // information refused): "Invalid argument value " still reads as a sentence.
 constexpr HostMessage kMessages[] = {
-    {KX_MSG_DEFAULT_CONN_IN_USE, "Default connection already in use"},
-    {KX_MSG_NO_MEMORY, "Out of memory allocating the %s"},
-    {KX_MSG_UNSUPPORTED_TYPE, "Column data type not supported"},
-    {KX_MSG_INVALID_VALUE, "Invalid argument value %s"},
-    {KX_MSG_INVALID_TRANSACTION, "Invalid transaction operation"},
-    {KX_MSG_TOO_MANY_ITEMS, "Too many parameters or select-list items"},
-    {KX_MSG_CANCEL_UNSUPPORTED, "Cancel is not supported"},
-    {KX_MSG_PARAMETER_WITHOUT_DATA, "No data supplied for parameter"},
-    {KX_MSG_TEXT_NOT_CONVERTIBLE, "Statement text cannot be converted"},
+    {CLI_MSG_DEFAULT_CONN_IN_USE, "Default connection already in use"},
+    {CLI_MSG_NO_MEMORY, "Out of memory allocating the %s"},
+    {CLI_MSG_UNSUPPORTED_TYPE, "Column data type not supported"},
+    {CLI_MSG_INVALID_VALUE, "Invalid argument value %s"},
+    {CLI_MSG_INVALID_TRANSACTION, "Invalid transaction operation"},
+    {CLI_MSG_TOO_MANY_ITEMS, "Too many parameters or select-list items"},
+    {CLI_MSG_CANCEL_UNSUPPORTED, "Cancel is not supported"},
+    {CLI_MSG_PARAMETER_WITHOUT_DATA, "No data supplied for parameter"},
+    {CLI_MSG_TEXT_NOT_CONVERTIBLE, "Statement text cannot be converted"},
 };
 
 constexpr const char *kGenericMessage = "General error in the CLI layer";

@@ -4,7 +4,9 @@
 // the parser refuses is -900 (invalid SQL statement) with SQLite's message in
 // parentheses; engine trouble that is no fault of the statement (misuse,
 // internal error) is -600 with SQLite's message as its argument; storage
-// trouble (I/O, full disk, read-only file, corruption) is -1114.
+// trouble is -1114 (writing, full disk), -1115 (reading) or -1578 (a page
+// that is not what the engine wrote), with SQLite's message and the
+// system's reason; a write to a database opened for reading is -16000.
 #include "ora_error.h"
 
 #include <sqlite3.h>
@@ -12,6 +14,7 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <system_error>
 
 namespace sqlrt {
 namespace {
@@ -65,6 +68,7 @@ constexpr Wording kWordings[] = {
     {1017, "invalid username/password; logon denied", nullptr, Detail::None},
     {1031, "insufficient privileges", nullptr, Detail::None},
     {1114, "IO error writing block to file", nullptr, Detail::Paren},
+    {1115, "IO error reading block from file", nullptr, Detail::Paren},
     {1400, "cannot insert NULL into (%s)", "cannot insert NULL", Detail::Slot},
     {1401, "inserted value too large for column", nullptr, Detail::None},
     {1403, "no data found", nullptr, Detail::None},
@@ -73,6 +77,7 @@ constexpr Wording kWordings[] = {
     {1465, "invalid hex number", nullptr, Detail::None},
     {1481, "invalid number format model", nullptr, Detail::None},
     {1476, "divisor is equal to zero", nullptr, Detail::None},
+    {1578, "ORACLE data block corrupted", nullptr, Detail::Paren},
     {1722, "invalid number", nullptr, Detail::None},
     {1723, "zero-length columns are not allowed", nullptr, Detail::None},
     {1727, "numeric precision specifier is out of range (1 to 38)", nullptr, Detail::None},
@@ -105,8 +110,10 @@ constexpr Wording kWordings[] = {
     {2292, "integrity constraint (%s) violated - child record found",
      "integrity constraint violated - child record found", Detail::Slot},
     {4030, "out of process memory when trying to allocate %s bytes", "out of process memory", Detail::Slot},
+    {8177, "can't serialize access for this transaction", nullptr, Detail::None},
     {12154, "TNS:could not resolve the connect identifier specified", nullptr, Detail::Paren},
     {12162, "TNS:net service name is incorrectly specified", nullptr, Detail::None},
+    {16000, "database open for read-only access", nullptr, Detail::None},
 };
 
 // Texts stay below the 512 characters a caller's message buffer holds.
@@ -270,6 +277,16 @@ OraError ora_error(int32_t code, std::string_view detail) {
     return err;
 }
 
+std::string engine_reason(sqlite3 *db) {
+    std::string reason = sqlite3_errmsg(db);
+    const int primary = sqlite3_extended_errcode(db) & 0xff;
+    // The engine keeps the system's error number only for these two.
+    if (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN) return reason;
+    if (const int err = sqlite3_system_errno(db))
+        reason.append(": ").append(std::error_code(err, std::generic_category()).message());
+    return reason;
+}
+
 namespace {
 
 OraError map_failure(sqlite3 *db, int rc, bool deleting) {
@@ -287,15 +304,22 @@ OraError map_failure(sqlite3 *db, int rc, bool deleting) {
     switch (extended & 0xff) {
     case SQLITE_CONSTRAINT: return map_constraint(extended, msg, deleting);
     case SQLITE_BUSY:
+        // Another session committed after this one's open cursor began to
+        // read: nobody holds a lock, and waiting would not help.
+        if (extended == SQLITE_BUSY_SNAPSHOT) return ora_error(-8177);
+        return ora_error(-54);
     case SQLITE_LOCKED: return ora_error(-54);
     case SQLITE_NOMEM: return ora_error(-4030);
-    case SQLITE_IOERR:
-    case SQLITE_FULL:
-    case SQLITE_READONLY:
+    case SQLITE_READONLY: return ora_error(-16000);
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
+    case SQLITE_NOTADB: return ora_error(-1578, msg);
+    case SQLITE_IOERR:
+        if (extended == SQLITE_IOERR_READ || extended == SQLITE_IOERR_SHORT_READ)
+            return ora_error(-1115, db ? engine_reason(db) : std::string(msg));
+        [[fallthrough]];
     case SQLITE_CANTOPEN:
-    case SQLITE_PROTOCOL: return ora_error(-1114, msg);
+    case SQLITE_FULL:
+    case SQLITE_PROTOCOL: return ora_error(-1114, db ? engine_reason(db) : std::string(msg));
     case SQLITE_MISMATCH: return ora_error(-932);
     case SQLITE_TOOBIG: return ora_error(-1401);
     case SQLITE_RANGE: return ora_error(-1006);

@@ -34,4 +34,8 @@ OraError map_sqlite_error(sqlite3 *db, int rc);
 // found (-2291).
 OraError map_statement_error(sqlite3_stmt *stmt, int rc);
 
+// SQLite's message for the last failure on db, followed by the system's
+// reason ("Permission denied") when the failure came from the system.
+std::string engine_reason(sqlite3 *db);
+
 }  // namespace sqlrt

@@ -4,16 +4,20 @@
 // missing; ":memory:" is a private in-memory database).  Without one, the
 // file named by SQLRT_DEFAULT_DB, read at every CONNECT.  Errors:
 //   ORA-12162  no connect string and SQLRT_DEFAULT_DB unset or empty
-//   ORA-12154  the database cannot be opened or is not a database
+//   ORA-12154  the database cannot be opened or is not a database; the
+//              engine's reason follows the text
 //   ORA-01017  the database has a table sqlrt_users(username, password) and
 //              no row matches (user name case-insensitive, password exact)
 //   ORA-02121  the connection (that AT name, or the default connection) is
 //              already open in this context; the open session is left alone
+// A file that may only be read (its permissions, folder or mount) opens for
+// reading; its writes fail with ORA-16000.
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <string>
 
+#include "rt_database_file.h"
 #include "rt_statements.h"
 #include "rt_varchar.h"
 
@@ -29,17 +33,6 @@ int busy_timeout_ms() {
     const long ms = std::strtol(value, &end, 10);
     if (*end != '\0' || ms < 0 || ms > INT32_MAX) return kDefaultBusyTimeoutMs;
     return static_cast<int>(ms);
-}
-
-struct DbCloser {
-    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
-};
-using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
-
-OraError cannot_open(sqlite3 *db, const std::string &path) {
-    std::string detail = path;
-    if (db) detail += std::string(": ") + sqlite3_errmsg(db);
-    return ora_error(-12154, detail);
 }
 
 // Whether a query with text parameters finds a row; false with *error set on failure.
@@ -75,14 +68,12 @@ OraError check_credentials(sqlite3 *db, std::string_view user, std::string_view 
 // Opens and prepares one engine connection; the session keeps its settings.
 OraError open_session(const std::string &path, std::string_view user, std::string_view password,
                       std::unique_ptr<Session> *out) {
-    sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
-    DbHandle db(raw);
-    if (rc != SQLITE_OK) return cannot_open(raw, path);
-    sqlite3_busy_timeout(raw, busy_timeout_ms());
-    // The first statements read the file: a file that is no database fails here.
-    if (sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
+    DbHandle db;
+    if (OraError error = open_database_file(path, busy_timeout_ms(), &db)) return error;
+    sqlite3 *raw = db.get();
+    // A database open for reading keeps the journal it has.
+    const bool writable = sqlite3_db_readonly(raw, "main") == 0;
+    if ((writable && sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK) ||
         sqlite3_exec(raw, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr) != SQLITE_OK)
         return cannot_open(raw, path);
 

@@ -4,6 +4,7 @@
 #include "rt_fetch_convert.h"
 #include "rt_run.h"
 #include "rt_statements.h"
+#include "rt_transaction.h"
 
 namespace sqlrt {
 namespace {
@@ -52,6 +53,7 @@ Outcome run_open(Session &session, const sqlrt_stmt &stmt) {
     sqlite3_stmt *query = cursor->stmt.get();
     const int positions = sqlite3_bind_parameter_count(query);
     if (OraError error = check_bind_entries(stmt.desc, positions)) return failure(std::move(error));
+    if (OraError error = renew_read_view(session)) return failure(std::move(error));
     if (OraError error = bind_row(query, stmt.desc, positions, 0, BindCopy::Copy)) return failure(std::move(error));
     OraError error;
     advance(*cursor, &error);

@@ -99,6 +99,7 @@ Outcome run_statement(Session &session, PreparedStatement &prepared, const SQLDA
     sqlite3_stmt *stmt = prepared.stmt.get();
     const int positions = sqlite3_bind_parameter_count(stmt);
     if (OraError error = check_bind_entries(binds, positions)) return failure(std::move(error));
+    if (OraError error = renew_read_view(session)) return failure(std::move(error));
 
     if (prepared.cls == StatementClass::Ddl) {
         if (OraError error = commit_work(session)) return failure(std::move(error));

@@ -10,6 +10,12 @@ OraError run_control(Session &session, const char *sql) {
 
 bool in_transaction(const Session &session) { return sqlite3_get_autocommit(session.db()) == 0; }
 
+bool cursor_reading(sqlite3 *db) {
+    for (sqlite3_stmt *stmt = sqlite3_next_stmt(db, nullptr); stmt; stmt = sqlite3_next_stmt(db, stmt))
+        if (sqlite3_stmt_busy(stmt)) return true;
+    return false;
+}
+
 }  // namespace
 
 OraError begin_work(Session &session) {
@@ -22,6 +28,12 @@ OraError commit_work(Session &session) {
 
 OraError rollback_work(Session &session) {
     return in_transaction(session) ? run_control(session, "ROLLBACK") : OraError{};
+}
+
+OraError renew_read_view(Session &session) {
+    sqlite3 *db = session.db();
+    if (!in_transaction(session) || sqlite3_txn_state(db, nullptr) != SQLITE_TXN_READ || cursor_reading(db)) return {};
+    return run_control(session, "ROLLBACK");  // nothing written: nothing lost
 }
 
 }  // namespace sqlrt

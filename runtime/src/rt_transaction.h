@@ -12,4 +12,11 @@ OraError begin_work(Session &session);
 OraError commit_work(Session &session);
 OraError rollback_work(Session &session);
 
+// Before a statement: a transaction that has written nothing, and in which
+// no cursor is reading, is ended, so the statement sees (and may write on)
+// what other sessions have committed since, as every Oracle statement does.
+// An open cursor keeps the engine's older view: a write then fails with
+// ORA-08177 when another session has committed in between.
+OraError renew_read_view(Session &session);
+
 }  // namespace sqlrt

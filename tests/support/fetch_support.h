@@ -13,14 +13,15 @@ namespace kxtest {
 
 // t(id NUMBER(5) NOT NULL, name VARCHAR2(10), note VARCHAR2(30)) with rows
 // id 1..count, name "name<id>", note "note-<id>" or NULL for every fifth id.
-inline void seed_numbered_rows(const std::string &file, int count) {
+inline std::string numbered_rows(int count) {
     std::string sql = "CREATE TABLE t (id NUMBER(5) NOT NULL, name VARCHAR2(10), note VARCHAR2(30));";
     for (int id = 1; id <= count; ++id) {
         const std::string note = id % 5 == 0 ? "NULL" : "'note-" + std::to_string(id) + "'";
         sql += "INSERT INTO t VALUES (" + std::to_string(id) + ", 'name" + std::to_string(id) + "', " + note + ");";
     }
-    seed_database(file, sql);
+    return sql;
 }
+inline void seed_numbered_rows(const std::string &file, int count) { seed_database(file, numbered_rows(count)); }
 
 inline std::string numbered_name(int id) { return "name" + std::to_string(id); }
 inline std::optional<std::string> numbered_note(int id) {

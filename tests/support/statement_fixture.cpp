@@ -72,7 +72,9 @@ std::vector<int32_t> journal_kinds() {
     return kinds;
 }
 
-ConnectedSession::ConnectedSession(const Variant &variant) : session_(variant), file_(dir_.file("main.db")) {
+ConnectedSession::ConnectedSession(const Variant &variant, const std::string &seed_sql)
+    : session_(variant), file_(dir_.file("main.db")) {
+    if (!seed_sql.empty()) seed_database(file_, seed_sql);
     main_ = open_named(3, "main");
     sqlrt_journal_clear();
 }

@@ -39,13 +39,15 @@ std::string text_with_markers(int n);
 // Kinds of the statements journaled since the last clear, in order.
 std::vector<int32_t> journal_kinds();
 
-// A driver session with one named connection, context 3 named "main", on a
-// scratch database file.  Statement records and further connections made
-// through it are released (FREE_DROP, disconnect) when it ends, so a test
-// leaks nothing the driver or the runtime owns.
+// The fixture of every test that works on a connected session: a driver
+// with its runtime contexts and one named connection, context 3 named
+// "main", on a scratch database file that `seed_sql` (run straight through
+// SQLite) fills before the connection opens.  Statement records and further
+// connections made through it are released (FREE_DROP, disconnect) when it
+// ends, so a test leaks nothing the driver or the runtime owns.
 class ConnectedSession {
 public:
-    explicit ConnectedSession(const Variant &variant = context_variant());
+    explicit ConnectedSession(const Variant &variant = context_variant(), const std::string &seed_sql = "");
     ~ConnectedSession();
     ConnectedSession(const ConnectedSession &) = delete;
     ConnectedSession &operator=(const ConnectedSession &) = delete;
@@ -54,6 +56,8 @@ public:
     Session &session() { return session_; }
     const std::string &file() const { return file_; }
     CLIConnection *conn() { return main_; }
+    // A further database file in the scratch folder.
+    std::string scratch_file(const std::string &name) const { return dir_.file(name); }
     // The runtime context that statements of context number `ctxno` run on.
     const void *context_of(int ctxno);
 
