@@ -2,8 +2,11 @@
 // up to eight statements, run on a fresh database file in a folder of this
 // program's own: each is prepared, then executed for one to three rows or
 // opened, described and fetched, with binds and fetch areas of types,
-// lengths and row counts taken from the input.  Every area has exactly the
-// size the descriptor states, so that a write past it is caught.
+// lengths, values and row counts chosen by the input.  Every area has
+// exactly the size the descriptor states, so that a write past it is caught.
+//
+// Input: the statements from the front, each ended by a backslash and one
+// more character (a line break in the seeds); the choices from the back.
 //
 // Statements that could reach other files (ATTACH, VACUUM INTO, PRAGMA) and
 // the engine's tokenizer registration (which takes a raw pointer) are left
@@ -29,6 +32,7 @@
 namespace {
 
 constexpr int kMaxStatements = 8;
+constexpr int kMaxBinds = 16;
 constexpr int kMaxItems = 8;
 constexpr int kMaxFetches = 8;
 constexpr int kWorkPerInput = 20000;  // progress callbacks, 1000 engine steps each
@@ -118,6 +122,19 @@ private:
     struct sqlca ca_ {};
 };
 
+// Values a bind area may hold: text, and native numbers as they lie in memory.
+template <typename T>
+std::string native(T v) {
+    return std::string(reinterpret_cast<const char *>(&v), sizeof v);
+}
+const std::vector<std::string> &bind_values() {
+    static const std::vector<std::string> kValues = {
+        "12.5", "-7", "abc", "2024-02-29 13:14:15", "", std::string("\0\x01\xff", 3), "1e300", "x'00'",
+        native<int8_t>(-1), native<int16_t>(300), native<int32_t>(INT32_MIN), native<int64_t>(INT64_MAX),
+        native<float>(1.5f), native<double>(-0.25), native<double>(1e308)};
+    return kValues;
+}
+
 // A descriptor whose entries point at areas of exactly rows * L bytes and
 // rows indicators.
 class Areas {
@@ -130,17 +147,25 @@ public:
     SQLDA *get() { return desc_; }
 
     // Entry i for `rows` rows of a type and length from the input; with
-    // `fill` the values and indicators come from the input too.
+    // `fill` each row holds a value picked by the input (as much of it as
+    // fits), and the indicators come from the input too.
     void set(int i, int32_t rows, FuzzedDataProvider &in, bool fill) {
-        static const int16_t kTypes[] = {SQLT_CHR, SQLT_NUM, SQLT_INT, SQLT_FLT, SQLT_STR, SQLT_LNG, SQLT_VCS,
-                                         SQLT_RID, SQLT_DAT, SQLT_BIN, SQLT_LBI, SQLT_AFC, 0,        -1};
-        static const int32_t kLengths[] = {0, 1, 2, 3, 4, 7, 8, 9, 16, 40, 4001, -1};
-        const int16_t type = in.PickValueInArray(kTypes);
+        // Mostly the types each direction takes, some it refuses.
+        static const int16_t kBindTypes[] = {SQLT_CHR, SQLT_AFC, SQLT_STR, SQLT_INT, SQLT_FLT,
+                                             SQLT_BIN, SQLT_LBI, SQLT_VCS, SQLT_NUM};
+        static const int16_t kFetchTypes[] = {SQLT_CHR, SQLT_LNG, SQLT_AFC, SQLT_VCS, SQLT_STR, SQLT_INT, SQLT_FLT,
+                                              SQLT_BIN, SQLT_LBI, SQLT_NUM, SQLT_RID, SQLT_DAT, 0};
+        static const int32_t kLengths[] = {0, 1, 2, 4, 8, 3, 9, 16, 40, 4001, -1};
+        const int16_t type = fill ? in.PickValueInArray(kBindTypes) : in.PickValueInArray(kFetchTypes);
         const int32_t len = in.PickValueInArray(kLengths);
         const size_t bytes = static_cast<size_t>(std::max(len, 0)) * static_cast<size_t>(rows);
-        values_[i] = in.ConsumeBytes<char>(fill ? bytes : 0);
-        values_[i].resize(bytes);
+        values_[i].assign(bytes, '\0');
         indicators_[i].assign(static_cast<size_t>(rows), 0);
+        for (int32_t row = 0; fill && row < rows && len > 0; ++row) {
+            const std::string &value = bind_values()[in.ConsumeIntegralInRange<size_t>(0, bind_values().size() - 1)];
+            std::memcpy(values_[i].data() + static_cast<size_t>(row) * len, value.data(),
+                        std::min(value.size(), static_cast<size_t>(len)));
+        }
         if (fill)
             for (int16_t &indicator : indicators_[i]) indicator = in.PickValueInArray<int16_t>({0, 0, -1, -2, 5});
         desc_->T[i] = type;
@@ -159,7 +184,9 @@ void run_statement(Session &session, int32_t id, const std::string &sql, FuzzedD
     if (session.prepare(id, sql) != 0) return;
     const bool as_query = in.ConsumeBool();
     const int32_t rows = as_query ? 1 : in.ConsumeIntegralInRange<int32_t>(1, 3);
-    const int32_t bind_count = in.ConsumeIntegralInRange<int32_t>(0, 4);
+    // About as many entries as the text has placeholders, sometimes fewer or more.
+    const auto colons = static_cast<int32_t>(std::count(sql.begin(), sql.end(), ':'));
+    const int32_t bind_count = std::clamp(colons + in.ConsumeIntegralInRange<int32_t>(-1, 1), 0, kMaxBinds);
     Areas binds(std::max(bind_count, 1));
     if (!binds.get()) return;
     binds.get()->N = bind_count;
