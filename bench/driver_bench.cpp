@@ -1,265 +1,251 @@
-// Array fetch and array insert through the driver, beside the engine's own
-// step-and-read and prepared-insert loops on the same data.
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
+// Array insert and array fetch of an Oracle-typed table through the driver,
+// side by side with the engine's own loops on the same rows, and the peak
+// memory of fetching small and large results.
+//
+//   driver_bench [--rows N] [--runs N] [--arrays 1,10,100,1000]
+//   driver_bench --memory [--arrays 1,10,1000]
+//
+// Every contender inserts the rows into a fresh table in one transaction
+// (the commit included) and fetches them all.  The runs are interleaved;
+// the figures are medians.  Ratios are given against the engine in its
+// default configuration (rollback journal, synchronous FULL) and against
+// the engine with the runtime's settings (write-ahead log, synchronous
+// FULL) on the same declared types, without rules.
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "kx_cli.h"
-#include "kx_host.h"
+#include "bench_rows.h"
 
 namespace {
 
-constexpr int kRows = 100000;
-constexpr int kInsertRows = 10000;
-constexpr int kArraySize = 100;
+using bench::DriverSession;
+using bench::EngineSession;
+using bench::Rows;
 
-const char *const kQuery = "SELECT id, name, amount FROM bench";
-
-std::string database_path() {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/kxbench.XXXXXX";
-        const char *dir = mkdtemp(pattern);
-        return std::string(dir ? dir : "/tmp") + "/bench.db";
-    }();
-    return path;
-}
-
-void sqlite_exec(sqlite3 *db, const char *sql) {
-    char *error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, error ? error : "?");
-        std::exit(1);
-    }
-}
-
-template <typename T>
-struct Freer {
-    void operator()(T *p) const { std::free(p); }
+struct Options {
+    int rows = 200000;
+    int runs = 15;
+    std::vector<int> arrays = {1, 10, 100, 1000};
+    bool memory = false;
 };
-template <typename T>
-std::unique_ptr<T, Freer<T>> zeroed() {
-    return std::unique_ptr<T, Freer<T>>(static_cast<T *>(std::calloc(1, sizeof(T))));
+
+std::vector<int> parse_list(const char *text) {
+    std::vector<int> values;
+    for (const char *p = text; *p;) {
+        char *end = nullptr;
+        values.push_back(static_cast<int>(std::strtol(p, &end, 10)));
+        if (end == p || values.back() <= 0) bench::fail(std::string("bad list: ") + text);
+        p = *end == ',' ? end + 1 : end;
+    }
+    return values;
 }
 
-// A host session on liboradrv.so.8.thread with one named connection.
-class DriverSession {
+Options parse(int argc, char **argv) {
+    Options o;
+    bool arrays_given = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (arg == "--rows" && has_value) o.rows = std::atoi(argv[++i]);
+        else if (arg == "--runs" && has_value) o.runs = std::atoi(argv[++i]);
+        else if (arg == "--arrays" && has_value) o.arrays = parse_list(argv[++i]), arrays_given = true;
+        else if (arg == "--memory") o.memory = true;
+        else bench::fail("usage: driver_bench [--rows N] [--runs N] [--arrays 1,10,...] [--memory]");
+    }
+    if (o.memory && !arrays_given) o.arrays = {1, 10, 1000};
+    if (o.rows <= 0 || o.runs <= 0) bench::fail("--rows and --runs must be positive");
+    return o;
+}
+
+class TempDir {
 public:
-    DriverSession() {
-        char error[256] = {};
-        driver_ = kxhost_load(KX_DRIVER_8T, error, sizeof error);
-        if (!driver_) {
-            std::fprintf(stderr, "%s\n", error);
-            std::exit(1);
-        }
-        fn_ = kxhost_functions(driver_);
-        fn_->AllocContext();
-        conn_->env = env_.get();
-        conn_->ctxno = 1;
-        conn_->connmode = 2;
-        std::strcpy(conn_->dbname, "bench");
-        std::snprintf(conn_->connstr, sizeof conn_->connstr, "%s", database_path().c_str());
-        fn_->SetConnectionInfo(conn_.get(), "bench", CLI_NTS, "bench", CLI_NTS);
-        if (fn_->Connect(conn_.get()) != CLI_SUCCESS) {
-            std::fprintf(stderr, "connect: %s\n", conn_->errinfo.message);
-            std::exit(1);
-        }
+    TempDir() {
+        char pattern[] = "/tmp/kxbench.XXXXXX";
+        if (!mkdtemp(pattern)) bench::fail("mkdtemp");
+        path_ = pattern;
     }
-    ~DriverSession() {
-        fn_->Disconnect(conn_.get());
-        fn_->FreeContext();
-        kxhost_unload(driver_);
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
     }
-    CLIDbmsFunctions &fn() { return *fn_; }
-    CLIConnection *conn() { return conn_.get(); }
-
-    void exec(const char *sql) {
-        auto stmt = zeroed<CLIStatement>();
-        stmt->conn = conn_.get();
-        std::snprintf(stmt->sqltext, sizeof stmt->sqltext, "%s", sql);
-        if (fn_->ExecDirect(stmt.get()) != CLI_SUCCESS) {
-            std::fprintf(stderr, "%s: %s\n", sql, stmt->errinfo.message);
-            std::exit(1);
-        }
-        fn_->FreeStmt(stmt.get(), FREE_DROP);
-    }
-
-    // rows (id, name, amount) in one array execution; names are 16 characters.
-    int32_t insert_rows(const char *sql, int first, int count, bool with_amount) {
-        std::vector<int32_t> ids(static_cast<size_t>(count));
-        std::vector<char> names(static_cast<size_t>(count) * 16 + 1);
-        std::vector<double> amounts(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            ids[static_cast<size_t>(i)] = first + i;
-            std::snprintf(&names[static_cast<size_t>(i) * 16], 17, "customer-%07d", first + i);
-            amounts[static_cast<size_t>(i)] = (first + i) * 1.25;
-        }
-        int32_t name_length = 16;
-        auto stmt = zeroed<CLIStatement>();
-        stmt->conn = conn_.get();
-        stmt->arraysize = count;
-        std::snprintf(stmt->sqltext, sizeof stmt->sqltext, "%s", sql);
-        fn_->Prepare(stmt.get());
-        CLIVarInfo *p = stmt->parmtbl;
-        p[0].ctype = 4;
-        p[0].buflen = 4;
-        p[0].databuf = ids.data();
-        p[1].ctype = 1;
-        p[1].databuf = names.data();
-        p[1].lenbuf = &name_length;
-        if (with_amount) {
-            p[2].ctype = 8;
-            p[2].buflen = 8;
-            p[2].databuf = amounts.data();
-        }
-        const int32_t rc = fn_->Execute(stmt.get());
-        if (rc != CLI_SUCCESS) std::fprintf(stderr, "%s: %s\n", sql, stmt->errinfo.message);
-        fn_->FreeStmt(stmt.get(), FREE_DROP);
-        return rc;
-    }
+    std::string file(const char *name) const { return path_ + "/" + name; }
 
 private:
-    kxhost_driver *driver_ = nullptr;
-    CLIDbmsFunctions *fn_ = nullptr;
-    std::unique_ptr<CLIEnvironment, Freer<CLIEnvironment>> env_ = zeroed<CLIEnvironment>();
-    std::unique_ptr<CLIConnection, Freer<CLIConnection>> conn_ = zeroed<CLIConnection>();
+    std::string path_;
 };
 
-// The tables once, created and filled through the driver as a host would.
-void create_data() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    DriverSession session;
-    session.exec("CREATE TABLE bench (id NUMBER(10) NOT NULL, name VARCHAR2(30), amount NUMBER(12,2))");
-    session.exec("CREATE TABLE sink (id NUMBER(10), name VARCHAR2(30))");
-    for (int first = 0; first < kRows; first += kInsertRows)
-        session.insert_rows("INSERT INTO bench VALUES (?, ?, ?)", first, kInsertRows, true);
-    session.fn().Transact(session.conn(), TRANSACT_COMMIT);
-    // The engine's own insert loop writes a table of its own, without rules.
-    sqlite3 *db = nullptr;
-    sqlite3_open(database_path().c_str(), &db);
-    sqlite_exec(db, "CREATE TABLE sink_engine (id INTEGER, name TEXT)");
-    sqlite3_close(db);
+struct Sample {
+    double wall = 0;  // seconds
+    double cpu = 0;   // user and system seconds of this thread
+};
+
+double thread_cpu() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-void BM_DriverArrayFetch(benchmark::State &state) {
-    create_data();
-    DriverSession session;
-    int64_t rows = 0;
-    for (auto _ : state) {
-        auto stmt = zeroed<CLIStatement>();
-        stmt->conn = session.conn();
-        stmt->isquery = 1;
-        stmt->arraysize = kArraySize;
-        std::strcpy(stmt->sqltext, kQuery);
-        if (session.fn().ExecDirect(stmt.get()) != CLI_SUCCESS) state.SkipWithError(stmt->errinfo.message);
-        int32_t rc = CLI_SUCCESS;
-        while (rc == CLI_SUCCESS) rc = session.fn().Fetch(stmt.get());
-        if (rc == CLI_ERROR) state.SkipWithError(stmt->errinfo.message);
-        rows += stmt->rowsdone;
-        benchmark::DoNotOptimize(stmt->coltbl[1].databuf);
-        session.fn().FreeStmt(stmt.get(), FREE_DROP);
+Sample measure(const std::function<void()> &work) {
+    const double cpu = thread_cpu();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    return {wall.count(), thread_cpu() - cpu};
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Series {
+    std::string name;
+    std::vector<Sample> samples;
+    double wall() const {
+        std::vector<double> v;
+        for (const Sample &s : samples) v.push_back(s.wall);
+        return median(v);
     }
-    state.SetItemsProcessed(rows);
-}
-BENCHMARK(BM_DriverArrayFetch)->Unit(benchmark::kMillisecond);
-
-// The engine's own loop over the query: step, and read each row into a
-// slot of a row buffer with `read_row`.
-template <typename ReadRow>
-void engine_step_loop(benchmark::State &state, ReadRow read_row) {
-    create_data();
-    sqlite3 *db = nullptr;
-    sqlite3_open(database_path().c_str(), &db);
-    int64_t rows = 0;
-    std::vector<char> buffer(kArraySize * 64);
-    for (auto _ : state) {
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, kQuery, -1, &stmt, nullptr);
-        int row = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) read_row(stmt, &buffer[static_cast<size_t>(row++ % kArraySize) * 64]);
-        rows += row;
-        benchmark::DoNotOptimize(buffer.data());
-        sqlite3_finalize(stmt);
+    double cpu() const {
+        std::vector<double> v;
+        for (const Sample &s : samples) v.push_back(s.cpu);
+        return median(v);
     }
-    sqlite3_close(db);
-    state.SetItemsProcessed(rows);
+};
+
+void print_job(const char *job, int rows, const Series &plain, const Series &tuned, const std::vector<Series> &driver) {
+    std::printf("\n%s, %d rows (medians)\n", job, rows);
+    std::printf("  %-34s %9s %9s %12s %12s\n", "", "wall ms", "cpu ms", "vs default", "vs settings");
+    auto line = [&](const Series &s) {
+        std::printf("  %-34s %9.1f %9.1f %6.2fx/%.2fx %6.2fx/%.2fx\n", s.name.c_str(), s.wall() * 1e3, s.cpu() * 1e3,
+                    s.wall() / plain.wall(), s.cpu() / plain.cpu(), s.wall() / tuned.wall(), s.cpu() / tuned.cpu());
+    };
+    line(plain);
+    line(tuned);
+    for (const Series &s : driver) line(s);
+    std::printf("  (ratios: wall/cpu)\n");
 }
 
-void copy_text(sqlite3_stmt *stmt, int column, char *slot, size_t room) {
-    const unsigned char *text = sqlite3_column_text(stmt, column);
-    const auto n = static_cast<size_t>(sqlite3_column_bytes(stmt, column));
-    if (text) std::memcpy(slot, text, n < room ? n : room);
-}
+int speed(const Options &o) {
+    TempDir dir;
+    const Rows rows(o.rows);
+    EngineSession plain(dir.file("plain.db"), false);
+    EngineSession tuned(dir.file("tuned.db"), true);
+    DriverSession driver(KX_DRIVER_8T, dir.file("driver.db"));
+    driver.exec(bench::kCreateTable);
 
-// Every value read as text, as the driver's buffers hold them.
-void BM_EngineStepLoop(benchmark::State &state) {
-    engine_step_loop(state, [](sqlite3_stmt *stmt, char *slot) {
-        for (int c = 0; c < 3; ++c) copy_text(stmt, c, slot + c * 20, 20);
-    });
-}
-BENCHMARK(BM_EngineStepLoop)->Unit(benchmark::kMillisecond);
-
-// Every value read in its stored type, without text conversion.
-void BM_EngineStepLoopNative(benchmark::State &state) {
-    engine_step_loop(state, [](sqlite3_stmt *stmt, char *slot) {
-        const int64_t id = sqlite3_column_int64(stmt, 0);
-        std::memcpy(slot, &id, sizeof id);
-        copy_text(stmt, 1, slot + 8, 30);
-        const double amount = sqlite3_column_double(stmt, 2);
-        std::memcpy(slot + 40, &amount, sizeof amount);
-    });
-}
-BENCHMARK(BM_EngineStepLoopNative)->Unit(benchmark::kMillisecond);
-
-void BM_DriverArrayInsert(benchmark::State &state) {
-    create_data();
-    DriverSession session;
-    for (auto _ : state) {
-        if (session.insert_rows("INSERT INTO sink VALUES (?, ?)", 0, kInsertRows, false) != CLI_SUCCESS)
-            state.SkipWithError("insert failed");
-        state.PauseTiming();
-        session.fn().Transact(session.conn(), TRANSACT_ROLLBACK);
-        state.ResumeTiming();
+    Series insert_plain{"engine, default configuration", {}}, insert_tuned{"engine, runtime's settings", {}};
+    Series fetch_plain = insert_plain, fetch_tuned = insert_tuned;
+    std::vector<Series> insert_driver, fetch_driver;
+    for (int a : o.arrays) {
+        insert_driver.push_back({"driver, arrays of " + std::to_string(a), {}});
+        fetch_driver.push_back(insert_driver.back());
     }
-    state.SetItemsProcessed(state.iterations() * kInsertRows);
-}
-BENCHMARK(BM_DriverArrayInsert)->Unit(benchmark::kMillisecond);
-
-// The engine's own prepared insert in a transaction, rolled back.
-void BM_EnginePreparedInsert(benchmark::State &state) {
-    create_data();
-    sqlite3 *db = nullptr;
-    sqlite3_open(database_path().c_str(), &db);
-    char name[30];
-    for (auto _ : state) {
-        sqlite_exec(db, "BEGIN");
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO sink_engine VALUES (?, ?)", -1, &stmt, nullptr);
-        for (int i = 0; i < kInsertRows; ++i) {
-            std::snprintf(name, sizeof name, "customer-%07d", i);
-            sqlite3_bind_int(stmt, 1, i);
-            sqlite3_bind_text(stmt, 2, name, 16, SQLITE_STATIC);
-            sqlite3_step(stmt);
-            sqlite3_reset(stmt);
+    auto fresh_engine_table = [](EngineSession &e) {
+        e.exec("DROP TABLE IF EXISTS typed");
+        e.exec(bench::kCreateTable);
+    };
+    for (int run = 0; run < o.runs; ++run) {
+        fresh_engine_table(plain);
+        insert_plain.samples.push_back(measure([&] { plain.insert(rows); }));
+        fetch_plain.samples.push_back(measure([&] { plain.fetch(); }));
+        fresh_engine_table(tuned);
+        insert_tuned.samples.push_back(measure([&] { tuned.insert(rows); }));
+        fetch_tuned.samples.push_back(measure([&] { tuned.fetch(); }));
+        for (size_t k = 0; k < o.arrays.size(); ++k) {
+            const int a = o.arrays[k];
+            driver.exec("DROP TABLE typed");
+            driver.exec(bench::kCreateTable);
+            insert_driver[k].samples.push_back(measure([&] { driver.insert(rows, a); }));
+            int64_t fetched = 0;
+            fetch_driver[k].samples.push_back(measure([&] { fetched = driver.fetch(a); }));
+            if (fetched != o.rows) bench::fail("the driver fetched " + std::to_string(fetched) + " rows");
         }
-        sqlite3_finalize(stmt);
-        state.PauseTiming();
-        sqlite_exec(db, "ROLLBACK");
-        state.ResumeTiming();
+        std::fprintf(stderr, "run %d of %d\r", run + 1, o.runs);
     }
-    sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * kInsertRows);
+    std::printf("Oracle-typed table (NUMBER(10), VARCHAR2(30), NUMBER, DATE), one transaction a load\n");
+    print_job("array insert", o.rows, insert_plain, insert_tuned, insert_driver);
+    print_job("array fetch", o.rows, fetch_plain, fetch_tuned, fetch_driver);
+    return 0;
 }
-BENCHMARK(BM_EnginePreparedInsert)->Unit(benchmark::kMillisecond);
+
+// ---- memory -------------------------------------------------------------
+
+long peak_kb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+// The child's part: fetch, then report the peak on standard output.
+int fetch_child(const std::string &file, int64_t rows, int array) {
+    long peak = -1;
+    {
+        DriverSession driver(KX_DRIVER_8T, file);
+        if (driver.fetch(array, " WHERE id < " + std::to_string(rows)) == rows) peak = peak_kb();
+    }
+    std::printf("%ld\n", peak);
+    return peak < 0;
+}
+
+// In a fresh process of its own, so that the peak is the fetch's alone.
+long fetch_peak_kb(const std::string &file, int64_t rows, int array) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = self + " --fetch-child " + file + " " + std::to_string(rows) + " " +
+                                std::to_string(array);
+    std::fflush(nullptr);
+    FILE *child = popen(command.c_str(), "r");
+    if (!child) bench::fail("popen");
+    long peak = -1;
+    if (std::fscanf(child, "%ld", &peak) != 1) peak = -1;
+    if (pclose(child) != 0) peak = -1;
+    return peak;
+}
+
+int memory(const Options &o) {
+    constexpr int64_t kSmall = 10000, kLarge = 1000000;
+    TempDir dir;
+    const std::string file = dir.file("driver.db");
+    {
+        DriverSession driver(KX_DRIVER_8T, file);
+        driver.exec(bench::kCreateTable);
+        constexpr int kChunk = 100000;
+        for (int first = 0; first < kLarge; first += kChunk) {
+            Rows rows(kChunk);
+            for (int32_t &id : rows.ids) id += first;
+            driver.insert(rows, 1000);
+        }
+    }
+    std::printf("Peak memory of a process fetching the typed table through the driver (VmHWM)\n");
+    std::printf("  %-16s %14s %14s %10s\n", "arrays of", "10,000 rows", "1,000,000 rows", "growth");
+    for (int a : o.arrays) {
+        const long small = fetch_peak_kb(file, kSmall, a), large = fetch_peak_kb(file, kLarge, a);
+        if (small < 0 || large < 0) bench::fail("a fetch failed");
+        std::printf("  %-16d %11.1f MB %11.1f MB %+7.1f MB\n", a, small / 1024.0, large / 1024.0, (large - small) / 1024.0);
+    }
+    return 0;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--fetch-child") == 0)
+        return fetch_child(argv[2], std::atoll(argv[3]), std::atoi(argv[4]));
+    const Options o = parse(argc, argv);
+    return o.memory ? memory(o) : speed(o);
+}

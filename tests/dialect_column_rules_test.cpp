@@ -34,7 +34,8 @@ TEST_F(ColumnRules, StoredValuesFollowOracle) {
         {"(n) VALUES (12.0)", "typeof(n)", "integer"},
         {"(n) VALUES ('')", "n IS NULL", "1"},
         {"(i) VALUES (2.5)", "i", "3"},
-        {"(b) VALUES (1e300)", "b", "1.0e+300"},
+        {"(b) VALUES (1e125)", "b", "1.0e+125"},
+        {"(b) VALUES (1e300)", "b", "ORA-01426: numeric overflow"},
         {"(b) VALUES (' 7 ')", "typeof(b) || ' ' || b", "integer 7"},
         {"(d) VALUES ('2024-03-05 06:07:08')", "TO_CHAR(d, 'DD.MM.YYYY HH24:MI:SS')", "05.03.2024 06:07:08"},
         {"(d) VALUES (TO_DATE('05/03/2024', 'DD/MM/YYYY'))", "TO_CHAR(d)", "2024-03-05 00:00:00"},
@@ -132,7 +133,7 @@ TEST_F(ColumnRules, TriggersOnlyWhereNeededAndReplacedOnReinstall) {
                      table + "'");
     };
     EXPECT_EQ("2", triggers("t"));
-    exec("CREATE TABLE plain (a TEXT, b BLOB, c LONG, d CLOB)");
+    exec("CREATE TABLE plain (a TEXT, b INT8)");
     ASSERT_FALSE(install_column_rules(db_, "plain"));
     EXPECT_EQ("0", triggers("plain"));
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "ora_date.h"
@@ -229,6 +230,41 @@ TEST(DateRead, ReadsBackWhatItWrites) {
             const std::string text = f.format(d);
             ASSERT_EQ(0, f.read(text, kToday, &back)) << m << " <- " << text;
             EXPECT_EQ(show(d), show(back)) << m << " <- " << text;
+        }
+    }
+}
+
+// Models of fixed-width numbers take a quick way; an empty quoted text ends
+// the same model without it.  Both must read and write alike.
+TEST(DateRead, QuickWayAgreesWithTheGeneralReader) {
+    const char *const models[] = {"yyyy-mm-dd hh24:mi:ss", "dd.mm.yyyy", "YYYYMMDD", "mm/dd/yyyy hh24:mi"};
+    const OraDate today{2024, 6, 15, 0, 0, 0};
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (const char *model : models) {
+        const std::optional<DateFormat> quick = DateFormat::parse(model);
+        const std::optional<DateFormat> general = DateFormat::parse(std::string(model) + "\"\"");
+        ASSERT_TRUE(quick && general) << model;
+        OraDate date{1999, 12, 31, 23, 59, 58};
+        const std::string sample = quick->format(date);
+        ASSERT_EQ(general->format(date), sample) << model;
+        for (int i = 0; i < 3000; ++i) {
+            std::string text = sample;
+            for (char &c : text)  // digits at random, now and then another separator
+                if (c >= '0' && c <= '9') c = static_cast<char>('0' + next(10));
+                else if (next(8) == 0) c = "-/. :x"[next(6)];
+            if (next(4) == 0) text += "  ";
+            OraDate a, b;
+            const int32_t rc = quick->read(text, today, &a);
+            ASSERT_EQ(general->read(text, today, &b), rc) << model << " " << text;
+            if (rc == 0) {
+                ASSERT_EQ(general->format(b), quick->format(a)) << model << " " << text;
+                date = a;
+                ASSERT_EQ(general->format(date), quick->format(date)) << model;
+            }
         }
     }
 }

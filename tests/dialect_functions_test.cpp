@@ -41,7 +41,7 @@ TEST_F(Functions, ValuesAsOracleComputesThem) {
         {"SELECT TO_CHAR(NULL)", "NULL"},
         {"SELECT TO_NUMBER('12')", "12"},
         {"SELECT typeof(TO_NUMBER(' 12 '))", "integer"},
-        {"SELECT TO_NUMBER('-1.5e1')", "-15.0"},
+        {"SELECT TO_NUMBER('-1.5e1')", "-15"},
         {"SELECT TO_NUMBER('1,234.5', '9,999.9')", "1234.5"},
         {"SELECT TO_NUMBER('')", "NULL"},
         {"SELECT TO_NUMBER(7)", "7"},

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "ora_number.h"
 #include "ora_number_format.h"
@@ -57,6 +60,28 @@ TEST(NumberText, WritesIntegers) {
     EXPECT_EQ("-42", text_of(int64_t{-42}));
     EXPECT_EQ("9223372036854775807", text_of(std::numeric_limits<int64_t>::max()));
     EXPECT_EQ("-9223372036854775808", text_of(std::numeric_limits<int64_t>::min()));
+}
+
+// Every double reads as its 15 significant digits: the shortest text of
+// most values and the rounded digits of the others agree with printf's.
+TEST(NumberText, FifteenSignificantDigitsOfEveryDouble) {
+    std::vector<double> values;
+    uint64_t bits = 0x9E3779B97F4A7C15u;
+    for (int i = 0; i < 20000; ++i) {
+        bits ^= bits << 13, bits ^= bits >> 7, bits ^= bits << 17;
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v) && v != 0) values.push_back(v);
+        values.push_back(static_cast<double>(static_cast<int64_t>(bits >> 20)) / 100.0);  // amounts
+        values.push_back(static_cast<double>(bits % 1000000) * 1.25e-3);
+        values.push_back(1.0 / static_cast<double>(bits % 997 + 3));  // 16 and 17 digits
+    }
+    for (double v : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.14e", v);
+        const std::string text = text_of(v);
+        ASSERT_EQ(std::strtod(expected, nullptr), std::strtod(text.c_str(), nullptr)) << expected << " " << text;
+    }
 }
 
 TEST(NumberText, SmallBufferGetsPrefixAndFullLength) {
@@ -144,6 +169,69 @@ TEST(NumberFit, IntegersExactOverTheirRange) {
             EXPECT_EQ(c.stored, stored) << c.v;
         }
     }
+}
+
+// Oracle rounds to 38 digits and to the scale; what the engine would then
+// round is refused.
+TEST(NumberStore, StoresExactlyOrRefuses) {
+    constexpr int kBare = -127;
+    struct Case {
+        const char *text;
+        int p, s;
+        const char *expected;  // "i <integer>", "r <15 digits>" or the error
+    } cases[] = {
+        {"123456789012345678", 0, kBare, "i 123456789012345678"},
+        {"-9223372036854775808", 0, kBare, "i -9223372036854775808"},
+        {"9223372036854775808", 0, kBare, "-1426"},
+        {"12345678901234567890", 20, 0, "-1426"},
+        {"100000000000000000000", 0, kBare, "r 1e+20"},
+        {"0.123456789012345", 0, kBare, "r 0.123456789012345"},
+        {"0.1234567890123456", 0, kBare, "-1426"},
+        {"1.000000000000000000000000000000000000001", 0, kBare, "i 1"},  // 40 digits: Oracle keeps 38
+        {"  -00012.50e1 ", 0, kBare, "i -125"},
+        {"1.2345678901234567890", 5, 2, "r 1.23"},
+        {"999.995", 5, 2, "-1438"},
+        {"9.999999999999999999999", 38, 0, "i 10"},
+        {"12355", 3, -1, "-1438"},
+        {"12345", 5, -2, "i 12300"},
+        {"9.99e125", 0, kBare, "r 9.99e+125"},
+        {"9.999999999999999999999999999999999999999e125", 0, kBare, "-1426"},  // rounds up to 1E126
+        {"1e126", 38, 0, "-1426"},
+        {"1e-130", 0, kBare, "r 1e-130"},
+        {"1e-131", 0, kBare, "i 0"},
+        {"1e99999999999", 0, kBare, "-1426"},
+        {"-0.0", 0, kBare, "i 0"},
+        {"1,5", 0, kBare, "-1722"},
+        {"1e", 0, kBare, "-1722"},
+        {".", 0, kBare, "-1722"},
+    };
+    for (const Case &c : cases) {
+        ParsedNumber n;
+        const int32_t rc = store_number(c.text, c.p, c.s, &n);
+        char got[64];
+        if (rc != 0)
+            std::snprintf(got, sizeof got, "%d", rc);
+        else if (n.is_integer)
+            std::snprintf(got, sizeof got, "i %lld", static_cast<long long>(n.integer));
+        else
+            std::snprintf(got, sizeof got, "r %.15g", n.real);
+        EXPECT_STREQ(c.expected, got) << c.text << " NUMBER(" << c.p << "," << c.s << ")";
+    }
+    // A double stands for its 15 digits; beyond the range it is refused.
+    ParsedNumber n;
+    ASSERT_EQ(0, store_number(0.1 + 0.2, 0, kBare, &n));
+    EXPECT_EQ(0.3, n.real);
+    EXPECT_EQ(-1426, store_number(std::numeric_limits<double>::infinity(), 0, kBare, &n));
+    EXPECT_EQ(-1426, store_number(-1e126, 0, kBare, &n));
+}
+
+TEST(NumberStore, LiteralsTheEngineReadsExactly) {
+    for (const char *ok : {"0", "9223372036854775807", "123456789012345.0", "1e125", "0.000123456789012345",
+                           "100000000000000000000000"})
+        EXPECT_EQ(0, check_number_literal(ok)) << ok;
+    for (const char *refused : {"9223372036854775808", "12345678901234567.0", "0.1234567890123456", "1e126",
+                                "1.7976931348623157e308"})
+        EXPECT_EQ(-1426, check_number_literal(refused)) << refused;
 }
 
 TEST(NumberParse, ReadsOracleNumberText) {

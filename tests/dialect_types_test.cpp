@@ -52,6 +52,11 @@ TEST(DeclaredType, MapsOracleTypeNames) {
         {"TIMESTAMP", 187, 0, 0, 0},
         {"TIMESTAMP(6)", 187, 0, 0, 0},
         {"TIMESTAMP(6) WITH TIME ZONE", 188, 0, 0, 0},
+        // The words the runtime adds for the engine's affinity.
+        {"LONG SQLRT_TEXT", 8, 32760, 0, 0},
+        {"timestamp SQLRT_TEXT(6)", 187, 0, 0, 0},
+        {"FLOAT SQLRT_INT(10)", 2, 0, 10, -127},
+        {"DOUBLE PRECISION SQLRT_INT", 2, 0, 126, -127},
     };
     for (const Case &c : cases) {
         DeclaredType t;
@@ -66,7 +71,7 @@ TEST(DeclaredType, MapsOracleTypeNames) {
 TEST(DeclaredType, UnknownTextIsNoType) {
     for (const char *decl : {"", "  ", "TEXT", "BOOLEAN", "VARCHAR2", "VARCHAR2(10,2)", "CHAR(1,2)", "RAW",
                              "NUMBER(5", "NUMBER(a)", "INTEGER(5)", "DATE(3)", "LONG(5)", "VARCHAR2(10) x",
-                             "NUMBER(1,2,3)"}) {
+                             "NUMBER(1,2,3)", "SQLRT_TEXT"}) {
         DeclaredType t;
         EXPECT_FALSE(parse_declared_type(decl, &t)) << '"' << decl << '"';
     }

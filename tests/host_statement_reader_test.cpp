@@ -1,8 +1,8 @@
-// kxsql's reading of statements: where a statement ends, what is skipped
-// between statements, and which statements are queries or transaction ends.
+// kxsql's reading of statements: where a statement ends and starts, what is
+// skipped between statements, and which statements are queries or
+// transaction ends.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,51 +12,82 @@ namespace {
 
 using kxsql::StatementKind;
 
-std::vector<std::string> statements_of(const std::string &input) {
-    kxsql::StatementReader reader;
-    std::vector<std::string> statements;
-    std::istringstream lines(input);
-    for (std::string line; std::getline(lines, line);) {
-        if (auto statement = reader.add_line(line)) statements.push_back(*statement);
-    }
-    if (auto rest = reader.finish()) statements.push_back(*rest);
-    return statements;
-}
-
 struct SplitCase {
     const char *input;
     std::vector<std::string> statements;
+    const char *unfinished;  // nullptr: nothing after the last ';'
 };
 
-TEST(StatementReader, EndsStatementsAtASemicolonThatEndsALineOutsideQuotesAndComments) {
+TEST(StatementReader, EndsStatementsAtEverySemicolonOutsideQuotesAndComments) {
     const SplitCase cases[] = {
-        {"select 1 from dual;", {"select 1 from dual"}},
-        {"select 1\n  from dual ;  \ninsert into t values (1);", {"select 1\n  from dual", "insert into t values (1)"}},
-        {"\n  \n-- a comment;\n  -- another\nselect 1 from dual;\n\n", {"select 1 from dual"}},
-        {"select 1; select 2 from dual;", {"select 1; select 2 from dual"}},
-        {"insert into t values ('a;\nb;');", {"insert into t values ('a;\nb;')"}},
-        {"select \"odd;\nname\" from t;", {"select \"odd;\nname\" from t"}},
-        {"select 1 /* note;\n still; */ from dual;", {"select 1 /* note;\n still; */ from dual"}},
-        {"select 1 -- not the end;\nfrom dual;", {"select 1 -- not the end;\nfrom dual"}},
-        {"select 'it''s;' from dual;", {"select 'it''s;' from dual"}},
-        {"select 1\n-- a comment inside\nfrom dual;", {"select 1\n-- a comment inside\nfrom dual"}},
-        {";\nselect 1 from dual;", {"select 1 from dual"}},
-        {"select 1 from dual", {"select 1 from dual"}},
-        {"select 'open;\n", {"select 'open;"}},
+        {"select 1 from dual;", {"select 1 from dual"}, nullptr},
+        {"select 1\n  from dual ;  \ninsert into t values (1);", {"select 1\n  from dual", "insert into t values (1)"},
+         nullptr},
+        {"\n  \n-- a comment;\n  -- another\nselect 1 from dual;\n\n", {"select 1 from dual"}, nullptr},
+        {"select 1 from dual; select 2 from dual;", {"select 1 from dual", "select 2 from dual"}, nullptr},
+        {"insert into t values (1); -- note\ninsert into t values (2);",
+         {"insert into t values (1)", "insert into t values (2)"}, nullptr},
+        {"insert into t values (1); /* note */ insert into t values (2); /* open",
+         {"insert into t values (1)", "insert into t values (2)"}, nullptr},
+        {";;\n ; select 1 from dual;;", {"select 1 from dual"}, nullptr},
+        {"insert into t values ('a;\nb;');", {"insert into t values ('a;\nb;')"}, nullptr},
+        {"select \"odd;\nname\" from t;", {"select \"odd;\nname\" from t"}, nullptr},
+        {"select 1 /* note;\n still; */ from dual;", {"select 1 /* note;\n still; */ from dual"}, nullptr},
+        {"select 1 -- not the end;\nfrom dual;", {"select 1 -- not the end;\nfrom dual"}, nullptr},
+        {"select 'it''s;' from dual;", {"select 'it''s;' from dual"}, nullptr},
+        {"select 1\n-- a comment inside\nfrom dual -- and after\n;", {"select 1\n-- a comment inside\nfrom dual"},
+         nullptr},
+        {"select 1 from dual\r\n;\r\n", {"select 1 from dual"}, nullptr},
+        {"select 1; delete from a where x = 501", {"select 1"}, "delete from a where x = 501"},
+        {"select 1 from dual\n\n-- trailing comment\n", {}, "select 1 from dual"},
+        {"select 'open;\n", {}, "select 'open;"},
+        {"select 1;\n-- only a comment\n\n/* and another */\n", {"select 1"}, nullptr},
     };
-    for (const SplitCase &c : cases) EXPECT_EQ(statements_of(c.input), c.statements) << c.input;
+    for (const SplitCase &c : cases) {
+        const kxsql::SplitText split = kxsql::split_statements(c.input);
+        std::vector<std::string> texts;
+        for (const auto &statement : split.statements) texts.push_back(statement.text);
+        EXPECT_EQ(texts, c.statements) << c.input;
+        EXPECT_EQ(split.unfinished ? split.unfinished->text : "(none)", c.unfinished ? c.unfinished : "(none)") << c.input;
+    }
 }
 
-TEST(StatementReader, CountsTheLinesOfTheStatementUnderWay) {
+TEST(StatementReader, GivesTheLineWhereEachStatementStarts) {
+    const auto split = kxsql::split_statements(
+        "-- header\n\nselect 1 from dual; select 2\n  from dual;\n/* a comment\n over lines */\n\n  insert into t\n"
+        "values (1); -- note\ndelete from t");
+    std::vector<int> lines;
+    for (const auto &statement : split.statements) lines.push_back(statement.line);
+    EXPECT_EQ(lines, (std::vector<int>{3, 3, 8}));
+    ASSERT_TRUE(split.unfinished);
+    EXPECT_EQ(split.unfinished->line, 10);
+}
+
+TEST(StatementReader, TellsWhatIsUnderWayAndWhatIsOpen) {
+    using Open = kxsql::StatementReader::Open;
     kxsql::StatementReader reader;
+    std::vector<kxsql::Statement> out;
+    reader.add_line("-- skipped", out);
     EXPECT_EQ(reader.pending_lines(), 0);
-    reader.add_line("-- skipped");
+    reader.add_line("/* open", out);
+    EXPECT_EQ(reader.pending_lines(), 1);
+    EXPECT_EQ(reader.open(), Open::Comment);
+    EXPECT_FALSE(reader.under_way());
+    reader.add_line("*/ select 'a", out);
+    EXPECT_TRUE(reader.under_way());
+    EXPECT_EQ(reader.open(), Open::Literal);
+    EXPECT_EQ(reader.pending_lines(), 1);
+    reader.add_line("b' from dual; select \"x", out);
+    EXPECT_EQ(reader.open(), Open::QuotedName);
+    EXPECT_EQ(reader.pending_lines(), 1);
+    reader.discard();
     EXPECT_EQ(reader.pending_lines(), 0);
-    reader.add_line("select 1");
-    reader.add_line("from dual");
-    EXPECT_EQ(reader.pending_lines(), 2);
-    EXPECT_TRUE(reader.add_line("where 1 = 1;"));
-    EXPECT_EQ(reader.pending_lines(), 0);
+    EXPECT_EQ(reader.open(), Open::Nothing);
+    reader.add_line("select 1;", out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].text, "select 'a\nb' from dual");
+    EXPECT_EQ(out[1].text, "select 1");
+    EXPECT_EQ(out[1].line, 5);
 }
 
 TEST(StatementKinds, QueriesAndTransactionEnds) {

@@ -1,10 +1,22 @@
-// The journal of statements run: what each entry records, clearing,
-// switching it off, and its bound.
+// The journal of statements run: off unless asked for, what each entry
+// records, clearing, switching it off, and its bound.
+#include <cstring>
+
 #include "runtime_calls.h"
 
 namespace {
 
 using rt::Conn;
+
+// First in the file, so that no test has turned the journal on yet: ctest
+// runs it once as it is and once with SQLRT_JOURNAL=1 in the environment.
+TEST(JournalDefault, OffUnlessTheEnvironmentTurnsItOn) {
+    const char *setting = std::getenv("SQLRT_JOURNAL");
+    const bool asked = setting && std::strcmp(setting, "1") == 0;
+    sqlrt_stmt threads = rt::statement(SQLRT_ENABLE_THREADS);
+    rt::run(nullptr, threads);
+    EXPECT_EQ(sqlrt_journal_size(), asked ? 1u : 0u);
+}
 
 std::vector<sqlrt_journal_entry> journal() {
     std::vector<sqlrt_journal_entry> entries(sqlrt_journal_size());

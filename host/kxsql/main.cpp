@@ -1,12 +1,16 @@
 // kxsql: runs SQL through an Oracle driver variant the way a host CLI layer
-// does.  Exit status: 0 all statements succeeded, 1 a statement failed,
-// 2 nothing could run (usage, driver, connection).
+// does.  Exit status: 0 every statement ran, 1 a statement failed or was not
+// terminated, 2 nothing could run (usage, script, driver, connection, out of
+// memory), 130 interrupted.
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
+#include <new>
 #include <string>
+#include <vector>
 
+#include "interrupts.h"
 #include "line_source.h"
 #include "options.h"
 #include "session.h"
@@ -16,6 +20,7 @@ namespace {
 
 constexpr int kExitFailedStatement = 1;
 constexpr int kExitCannotRun = 2;
+constexpr int kExitInterrupted = 130;
 constexpr const char *kDefaultDriver = "liboradrv.so.8.thread";
 
 // The lib folder beside the bin folder that holds this executable.
@@ -29,13 +34,13 @@ std::string library_folder() {
     return path + "lib";
 }
 
-// A path is taken as it is; a file name is looked up in the lib folder; a
-// variant ("8.thread", "7.thread", "7") names liboradrv.so.<variant> there.
+// A path is taken as it is; a variant ("8.thread", "7.thread", "7") names
+// liboradrv.so.<variant> in the lib folder, any other name a file there.
 std::string driver_path(const std::string &choice) {
     if (choice.find('/') != std::string::npos) return choice;
     if (choice.empty()) return library_folder() + "/" + kDefaultDriver;
-    if (choice.rfind("lib", 0) == 0) return library_folder() + "/" + choice;
-    return library_folder() + "/liboradrv.so." + choice;
+    if (choice == "8.thread" || choice == "7.thread" || choice == "7") return library_folder() + "/liboradrv.so." + choice;
+    return library_folder() + "/" + choice;
 }
 
 void echo_statement(const std::string &statement, bool first) {
@@ -58,61 +63,179 @@ std::string prompt_for(const kxsql::StatementReader &reader) {
     return prompt;
 }
 
-}  // namespace
+// What is left at the end of the input: not run, and said so.
+bool report_unfinished(kxsql::StatementReader &reader) {
+    using Open = kxsql::StatementReader::Open;
+    const Open open = reader.open();
+    const int pending = reader.pending_lines();
+    const auto statement = reader.take_unfinished();
+    if (statement) {
+        const char *why = open == Open::Literal      ? " (a quoted text is still open)"
+                          : open == Open::QuotedName ? " (a quoted name is still open)"
+                          : open == Open::Comment    ? " (a comment is still open)"
+                                                     : "";
+        kxsql::print_problem("the last statement, near line " + std::to_string(statement->line) +
+                             ", was not terminated with ';'" + why + " and was not run");
+        return true;
+    }
+    if (open == Open::Comment && pending > 0) {
+        kxsql::print_problem("the comment at the end of the input is not closed; nothing in it was run");
+        return true;
+    }
+    return false;
+}
 
-int main(int argc, char **argv) {
+class Run {
+public:
+    Run(const kxsql::Options &options, kxsql::LineSource &input, kxsql::Session &session)
+        : options_(options), input_(input), session_(session) {}
+
+    int go() {
+        read_statements();
+        if (ending_ == Ending::Normal && reader_.pending_lines() > 0) {
+            if (options_.command) {
+                if (auto statement = reader_.take_unfinished()) run_one(*statement);
+            } else if (report_unfinished(reader_)) {
+                failed_ = true;
+                if (options_.stop_on_error) ending_ = Ending::Stopped;
+            }
+        }
+        switch (ending_) {
+        case Ending::Normal:
+            if (!session_.end(false)) failed_ = true;
+            return failed_ ? kExitFailedStatement : 0;
+        case Ending::Stopped:
+            kxsql::print_problem("-e: the run ends at the first failure; its uncommitted work is rolled back");
+            session_.end(true);
+            return kExitFailedStatement;
+        case Ending::Interrupted:
+            kxsql::print_problem("interrupted: the run ends; its uncommitted work is rolled back");
+            session_.end(true);
+            return kExitInterrupted;
+        case Ending::ReadFailed:
+            session_.end(true);
+            return kExitCannotRun;
+        }
+        return kExitCannotRun;
+    }
+
+private:
+    enum class Ending { Normal, Stopped, Interrupted, ReadFailed };
+
+    void read_statements() {
+        std::vector<kxsql::Statement> statements;
+        while (ending_ == Ending::Normal) {
+            const kxsql::InputLine line = input_.next_line(input_.interactive() ? prompt_for(reader_) : std::string());
+            switch (line.kind) {
+            case kxsql::InputLine::Kind::End:
+                return;
+            case kxsql::InputLine::Kind::Failed:
+                kxsql::print_problem("cannot read " + (options_.script.empty() ? "standard input" : options_.script) +
+                                     ": " + line.text + "; its uncommitted work is rolled back");
+                ending_ = Ending::ReadFailed;
+                return;
+            case kxsql::InputLine::Kind::Interrupted:
+                take_interrupt(false);
+                continue;
+            case kxsql::InputLine::Kind::Line:
+                break;
+            }
+            if (reader_.pending_lines() == 0 && kxsql::is_quit_command(line.text)) return;
+            statements.clear();
+            reader_.add_line(line.text, statements);
+            bool query_interrupted = false;
+            for (const kxsql::Statement &statement : statements) {
+                if (interrupts_pending()) break;
+                const auto outcome = run_one(statement);
+                if (outcome == kxsql::Session::Outcome::Interrupted) query_interrupted = true;
+                if (ending_ != Ending::Normal) return;
+            }
+            if (interrupts_pending()) take_interrupt(!query_interrupted);
+        }
+    }
+
+    kxsql::Session::Outcome run_one(const kxsql::Statement &statement) {
+        if (options_.echo) echo_statement(statement.text, first_);
+        first_ = false;
+        const auto outcome = session_.run(statement);
+        if (outcome == kxsql::Session::Outcome::Failed) {
+            failed_ = true;
+            if (options_.stop_on_error) ending_ = Ending::Stopped;
+        }
+        std::fflush(stdout);
+        return outcome;
+    }
+
+    static bool interrupts_pending() { return kxsql::interrupts::pending(); }
+
+    // At the prompt an interrupt drops the statement being typed; in a file
+    // or piped run it ends the run.
+    void take_interrupt(bool say_so) {
+        kxsql::interrupts::clear();
+        if (!input_.interactive()) {
+            ending_ = Ending::Interrupted;
+            return;
+        }
+        if (say_so) kxsql::print_problem("interrupted: what is left of the line was not run");
+        reader_.discard();
+    }
+
+    const kxsql::Options &options_;
+    kxsql::LineSource &input_;
+    kxsql::Session &session_;
+    kxsql::StatementReader reader_;
+    Ending ending_ = Ending::Normal;
+    bool failed_ = false;
+    bool first_ = true;
+};
+
+int run_kxsql(int argc, char **argv) {
     kxsql::Options options;
     std::string error;
     switch (kxsql::parse_options(argc, argv, options, error)) {
     case kxsql::ParseOutcome::Help:
         std::fputs(kxsql::usage_text(), stdout);
         return 0;
+    case kxsql::ParseOutcome::Version:
+        std::fputs(kxsql::version_text(), stdout);
+        return 0;
     case kxsql::ParseOutcome::Error:
-        kxsql::print_problem(error);
-        std::fputs(kxsql::usage_text(), stderr);
+        kxsql::print_problem(error + " (kxsql -h lists the options)");
         return kExitCannotRun;
     case kxsql::ParseOutcome::Run:
         break;
     }
 
     std::unique_ptr<kxsql::LineSource> input;
-    if (options.command) input = kxsql::text_lines(*options.command);
-    else if (options.script.empty() || options.script == "-") input = kxsql::standard_input_lines();
-    else input = kxsql::file_lines(options.script);
-    if (!input) {
-        kxsql::print_problem("cannot open " + options.script);
-        return kExitCannotRun;
+    if (options.command) {
+        input = kxsql::text_lines(*options.command);
+    } else if (options.script.empty() || options.script == "-") {
+        input = kxsql::standard_input_lines();
+    } else {
+        std::string reason;
+        input = kxsql::file_lines(options.script, reason);
+        if (!input) {
+            kxsql::print_problem("cannot read " + options.script + ": " + reason);
+            return kExitCannotRun;
+        }
     }
 
+    kxsql::interrupts::install();
     kxsql::Session session(options);
-    if (!session.load(driver_path(options.driver)) || !session.connect()) {
-        session.disconnect();
+    // An interrupt while connecting is taken with the first line.
+    if (!session.load(driver_path(options.driver)) || !session.connect()) return kExitCannotRun;
+    return Run(options, *input, session).go();
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    try {
+        return run_kxsql(argc, argv);
+    } catch (const std::bad_alloc &) {
+        // Unwinding ended the session with a rollback.
+        std::fflush(stdout);
+        std::fputs("kxsql: out of memory: the run ends without committing\n", stderr);
         return kExitCannotRun;
     }
-
-    bool any_failed = false;
-    bool first = true;
-    auto run = [&](const std::string &statement) {
-        if (options.echo) echo_statement(statement, first);
-        first = false;
-        const bool ok = session.run(statement);
-        any_failed = any_failed || !ok;
-        return ok || !options.stop_on_error;
-    };
-
-    kxsql::StatementReader reader;
-    bool go_on = true;
-    while (go_on) {
-        const auto line = input->next_line(input->interactive() ? prompt_for(reader) : std::string());
-        if (!line) break;
-        if (reader.pending_lines() == 0 && kxsql::is_quit_command(*line)) break;
-        if (auto statement = reader.add_line(*line)) go_on = run(*statement);
-    }
-    if (go_on) {
-        if (auto statement = reader.finish()) run(*statement);
-    }
-
-    if (!session.disconnect()) any_failed = true;
-    std::fflush(stdout);
-    return any_failed ? kExitFailedStatement : 0;
 }

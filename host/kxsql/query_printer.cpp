@@ -7,11 +7,12 @@ namespace kxsql {
 
 namespace {
 
+constexpr int16_t kRawSqlType = 22;
+constexpr int16_t kDecimalSqlType = 2;
+constexpr int32_t kUndeclaredPrecision = 38;  // NUMBER without a precision, or an expression
+
 // Host SQL types of numeric columns, printed right-aligned.
-bool is_numeric_type(int16_t sqltype) {
-    return sqltype == 2 || sqltype == 3 || sqltype == 4 || sqltype == 5 || sqltype == 6 || sqltype == 7 ||
-           sqltype == 8;
-}
+bool is_numeric_type(int16_t sqltype) { return sqltype >= 2 && sqltype <= 8; }
 
 // Characters on screen: UTF-8 continuation bytes take no column.
 std::size_t display_width(const std::string &text) {
@@ -19,73 +20,95 @@ std::size_t display_width(const std::string &text) {
         std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-std::string cell_text(const CLIVarInfo &column, int row) {
-    if (column.lenbuf == nullptr || column.databuf == nullptr || column.buflen <= 0) return {};
-    const int32_t length = column.lenbuf[row];
-    if (length == CLI_NULL_DATA || length <= 0) return {};
-    const char *value = static_cast<const char *>(column.databuf) + static_cast<std::size_t>(row) * column.buflen;
-    const std::size_t limit = static_cast<std::size_t>(std::min(length, column.buflen));
-    std::string text(value, strnlen(value, limit));
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
 }  // namespace
 
-QueryPrinter::QueryPrinter(const CLIStatement &stmt) {
+QueryPrinter::QueryPrinter(const CLIStatement &stmt, std::FILE *out, std::size_t width_rows)
+    : out_(out), width_rows_(std::max<std::size_t>(width_rows, 1)) {
     for (int32_t i = 0; i < stmt.colcnt; ++i) {
         const CLIVarInfo &entry = stmt.coltbl[i];
-        columns_.push_back({std::string(entry.colname, strnlen(entry.colname, sizeof entry.colname)),
-                            is_numeric_type(entry.sqltype)});
+        std::string name(entry.colname, strnlen(entry.colname, sizeof entry.colname));
+        const Kind kind = entry.sqltype == kRawSqlType      ? Kind::Raw
+                          : is_numeric_type(entry.sqltype) ? Kind::Number
+                                                           : Kind::Text;
+        std::size_t width = display_width(name);
+        // A declared precision bounds the digits (and the point) of every value.
+        if (entry.sqltype == kDecimalSqlType && entry.buflen > 0 && entry.buflen < kUndeclaredPrecision)
+            width = std::max(width, static_cast<std::size_t>(entry.buflen) + (entry.scale > 0 ? 1 : 0));
+        columns_.push_back({std::move(name), kind, width});
     }
+    cells_.resize(columns_.size());
 }
 
-void QueryPrinter::take_rows(const CLIStatement &stmt, int count) {
-    for (int row = 0; row < count; ++row) {
-        std::vector<std::string> cells;
-        cells.reserve(columns_.size());
-        for (std::size_t i = 0; i < columns_.size(); ++i) cells.push_back(cell_text(stmt.coltbl[i], row));
-        rows_.push_back(std::move(cells));
-    }
-}
-
-void QueryPrinter::print(std::FILE *out) const {
-    if (rows_.empty()) {
-        std::fputs("no rows selected\n", out);
+void QueryPrinter::cell_text(const CLIVarInfo &entry, const Column &column, int row, std::string &text) const {
+    text.clear();
+    if (entry.lenbuf == nullptr || entry.databuf == nullptr || entry.buflen <= 0) return;
+    const int32_t length = entry.lenbuf[row];
+    if (length == CLI_NULL_DATA || length <= 0) return;
+    const char *value = static_cast<const char *>(entry.databuf) + static_cast<std::size_t>(row) * entry.buflen;
+    std::size_t size = static_cast<std::size_t>(std::min(length, entry.buflen));
+    if (column.kind == Kind::Raw) {
+        // The padding cannot be told from zero bytes that end the value.
+        while (size > 1 && value[size - 1] == '\0') --size;
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        for (std::size_t k = 0; k < size; ++k) {
+            const auto byte = static_cast<unsigned char>(value[k]);
+            text += kDigits[byte >> 4];
+            text += kDigits[byte & 0xF];
+        }
         return;
     }
-    print_rows(out);
-    std::fputc('\n', out);
-    if (rows_.size() == 1) std::fputs("1 row selected.\n", out);
-    else std::fprintf(out, "%zu rows selected.\n", rows_.size());
+    text.assign(value, strnlen(value, size));
+    text.erase(text.find_last_not_of(' ') + 1);
 }
 
-void QueryPrinter::print_rows(std::FILE *out) const {
-    if (rows_.empty()) return;
-    std::vector<std::size_t> widths;
-    for (const Column &column : columns_) widths.push_back(display_width(column.name));
-    for (const auto &row : rows_) {
-        for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], display_width(row[i]));
-    }
-
-    // Cells are separated by one blank; lines carry no trailing blanks.
-    auto print_line = [&](auto &&cell_of) {
-        std::string line;
-        for (std::size_t i = 0; i < columns_.size(); ++i) {
-            const std::string text = cell_of(i);
-            const std::size_t fill = widths[i] - display_width(text);
-            if (i > 0) line += ' ';
-            if (columns_[i].numeric) line.append(fill, ' ');
-            line += text;
-            if (!columns_[i].numeric) line.append(fill, ' ');
+void QueryPrinter::add_rows(const CLIStatement &stmt, int count) {
+    for (int row = 0; row < count; ++row) {
+        for (std::size_t i = 0; i < columns_.size(); ++i) cell_text(stmt.coltbl[i], columns_[i], row, cells_[i]);
+        ++rows_;
+        if (header_printed_) {
+            print_line(cells_);
+            continue;
         }
-        line.erase(line.find_last_not_of(' ') + 1);
-        line += '\n';
-        std::fputs(line.c_str(), out);
-    };
-    print_line([&](std::size_t i) { return columns_[i].name; });
-    print_line([&](std::size_t i) { return std::string(widths[i], '-'); });
-    for (const auto &row : rows_) print_line([&](std::size_t i) { return row[i]; });
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            columns_[i].width = std::max(columns_[i].width, display_width(cells_[i]));
+        held_.push_back(cells_);
+        if (held_.size() >= width_rows_) flush();
+    }
+}
+
+void QueryPrinter::flush() {
+    if (header_printed_ || held_.empty()) return;
+    header_printed_ = true;
+    for (std::size_t i = 0; i < columns_.size(); ++i) cells_[i] = columns_[i].name;
+    print_line(cells_);
+    for (std::size_t i = 0; i < columns_.size(); ++i) cells_[i].assign(columns_[i].width, '-');
+    print_line(cells_);
+    for (const auto &row : held_) print_line(row);
+    held_ = {};
+}
+
+void QueryPrinter::finish() {
+    flush();
+    if (rows_ == 0) std::fputs("no rows selected\n", out_);
+    else if (rows_ == 1) std::fputs("\n1 row selected.\n", out_);
+    else std::fprintf(out_, "\n%zu rows selected.\n", rows_);
+}
+
+// Cells are separated by one blank; lines carry no trailing blanks.
+void QueryPrinter::print_line(const std::vector<std::string> &cells) {
+    line_.clear();
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const std::string &text = cells[i];
+        const std::size_t shown = display_width(text);
+        const std::size_t fill = columns_[i].width > shown ? columns_[i].width - shown : 0;
+        if (i > 0) line_ += ' ';
+        if (columns_[i].kind == Kind::Number) line_.append(fill, ' ');
+        line_ += text;
+        if (columns_[i].kind != Kind::Number) line_.append(fill, ' ');
+    }
+    line_.erase(line_.find_last_not_of(' ') + 1);
+    line_ += '\n';
+    std::fwrite(line_.data(), 1, line_.size(), out_);
 }
 
 }  // namespace kxsql

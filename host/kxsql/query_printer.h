@@ -1,5 +1,7 @@
-// A query's rows as the fetch leaves them in the column entries, printed as
-// an aligned table headed by the described column names.
+// A query's rows, printed as they arrive as an aligned table headed by the
+// described column names.  Column widths come from the declared precision of
+// numbers and from the first rows; a later value wider than its column is
+// printed whole and shifts the rest of its row.
 #pragma once
 
 #include <cstdio>
@@ -12,27 +14,41 @@ namespace kxsql {
 
 class QueryPrinter {
 public:
-    // Takes the column names and kinds from the described column entries.
-    explicit QueryPrinter(const CLIStatement &stmt);
+    // Takes the column names and kinds from the described column entries;
+    // the first width_rows rows set the widths.
+    QueryPrinter(const CLIStatement &stmt, std::FILE *out, std::size_t width_rows);
 
-    // Copies rows 0..count-1 of the column buffers.  Row j of a column is at
+    // Rows 0..count-1 of the column buffers: row j of a column is at
     // databuf + j * buflen with its length in lenbuf[j] (-1: NULL, shown
-    // empty); trailing blank padding is dropped.
-    void take_rows(const CLIStatement &stmt, int count);
-    std::size_t row_count() const { return rows_.size(); }
+    // empty).  Trailing blank padding is dropped; RAW values show in
+    // hexadecimal without their trailing zero padding.
+    void add_rows(const CLIStatement &stmt, int count);
+    std::size_t row_count() const { return rows_; }
 
-    // The table, then "N rows selected." ("no rows selected" without rows).
-    void print(std::FILE *out) const;
-    // Only the table, when there are rows (a query that failed part-way).
-    void print_rows(std::FILE *out) const;
+    // Prints the rows still held for the widths.
+    void flush();
+    // flush(), then "N rows selected." ("no rows selected" without rows).
+    void finish();
 
 private:
+    enum class Kind { Text, Number, Raw };
     struct Column {
         std::string name;
-        bool numeric;
+        Kind kind;
+        std::size_t width;
     };
+
+    void cell_text(const CLIVarInfo &entry, const Column &column, int row, std::string &text) const;
+    void print_line(const std::vector<std::string> &cells);
+
+    std::FILE *out_;
+    std::size_t width_rows_;
     std::vector<Column> columns_;
-    std::vector<std::vector<std::string>> rows_;
+    std::vector<std::vector<std::string>> held_;  // rows before the widths are known
+    std::vector<std::string> cells_;
+    std::string line_;
+    std::size_t rows_ = 0;
+    bool header_printed_ = false;
 };
 
 }  // namespace kxsql

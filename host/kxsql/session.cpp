@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "query_printer.h"
 #include "statement_reader.h"
@@ -13,6 +14,8 @@ namespace {
 // The name kxsql gives a connection made with a connect string alone: the
 // driver addresses such a connection AT its name.
 constexpr const char *kImplicitConnectionName = "KXSQL";
+// Rows that set the column widths when rows are fetched one at a time.
+constexpr std::size_t kSingleRowWidthRows = 100;
 
 template <typename T>
 Record<T> zeroed_record() {
@@ -47,7 +50,10 @@ void print_problem(const std::string &message) {
 Session::Session(const Options &options) : options_(options) {}
 
 Session::~Session() {
-    disconnect();
+    try {
+        end(true);
+    } catch (...) {  // out of memory while reporting: the process ends the connection
+    }
     kxhost_unload(driver_);
 }
 
@@ -55,7 +61,9 @@ bool Session::load(const std::string &driver_path) {
     char reason[512];
     driver_ = kxhost_load(driver_path.c_str(), reason, sizeof reason);
     if (driver_ == nullptr) {
-        print_problem(reason);
+        std::string message = reason;
+        if (message.find(driver_path) == std::string::npos) message += " (tried " + driver_path + ")";
+        print_problem(message);
         return false;
     }
     fn_ = kxhost_functions(driver_);
@@ -67,10 +75,7 @@ bool Session::load(const std::string &driver_path) {
 bool Session::connect() {
     env_ = zeroed_record<CLIEnvironment>();
     conn_ = zeroed_record<CLIConnection>();
-    if (!env_ || !conn_) {
-        print_problem("out of memory");
-        return false;
-    }
+    if (!env_ || !conn_) throw std::bad_alloc();
     CLIConnection &conn = *conn_;
     conn.env = env_.get();
 
@@ -98,26 +103,36 @@ bool Session::connect() {
 
     if (fn_->SetConnectionInfo(&conn, options_.user.c_str(), CLI_NTS, options_.password.c_str(), CLI_NTS) !=
         CLI_SUCCESS) {
-        report_failure(conn.errinfo);
+        report_failure(conn.errinfo, 0);
         return false;
     }
-    if (fn_->Connect(&conn) != CLI_SUCCESS) {
-        report_failure(conn.errinfo);
+    if (call(fn_->Connect, &conn) != CLI_SUCCESS) {
+        report_failure(conn.errinfo, 0);
+        const char *default_database = std::getenv("SQLRT_DEFAULT_DB");
+        if (!has_connstr && (default_database == nullptr || *default_database == '\0'))
+            print_problem("a database is needed: name its file with -s FILE, or in SQLRT_DEFAULT_DB");
         return false;
     }
     connected_ = true;
     // A connect that succeeds still reports a session date format that the
     // database refused; the record started empty, so any text is that report.
-    if (conn.errinfo.message[0] != '\0') report_failure(conn.errinfo, "WARNING");
+    if (conn.errinfo.message[0] != '\0') report_failure(conn.errinfo, 0, "WARNING");
     return true;
 }
 
-bool Session::disconnect() {
+bool Session::end(bool roll_back) {
     bool ok = true;
     if (connected_) {
+        if (roll_back && !transact(TRANSACT_ROLLBACK, 0)) {
+            print_problem("the rollback failed: kxsql ends without a disconnect, so that nothing is committed");
+            connected_ = false;
+            contexts_allocated_ = false;
+            driver_ = nullptr;  // stays loaded until the process ends
+            return false;
+        }
         connected_ = false;
-        if (fn_->Disconnect(conn_.get()) != CLI_SUCCESS) {
-            report_failure(conn_->errinfo);
+        if (call(fn_->Disconnect, conn_.get()) != CLI_SUCCESS) {
+            report_failure(conn_->errinfo, 0);
             ok = false;
         }
         // The driver marks the default connection taken and never clears it.
@@ -133,39 +148,43 @@ bool Session::disconnect() {
     return ok;
 }
 
-bool Session::run(const std::string &statement) {
-    switch (classify(statement)) {
+Session::Outcome Session::run(const Statement &statement) {
+    switch (classify(statement.text)) {
     case StatementKind::Commit:
-        if (!transact(TRANSACT_COMMIT)) return false;
+        if (!transact(TRANSACT_COMMIT, statement.line)) return Outcome::Failed;
         std::puts("Commit complete.");
-        return true;
+        return Outcome::Done;
     case StatementKind::Rollback:
-        if (!transact(TRANSACT_ROLLBACK)) return false;
+        if (!transact(TRANSACT_ROLLBACK, statement.line)) return Outcome::Failed;
         std::puts("Rollback complete.");
-        return true;
+        return Outcome::Done;
     case StatementKind::Query:
         return run_query(statement);
     case StatementKind::Other:
         break;
     }
-    if (!run_other(statement)) return false;
-    return !options_.autocommit || transact(TRANSACT_COMMIT);
+    const bool ok = run_other(statement) && (!options_.autocommit || transact(TRANSACT_COMMIT, statement.line));
+    return ok ? Outcome::Done : Outcome::Failed;
 }
 
-bool Session::transact(int16_t type) {
-    if (fn_->Transact(conn_.get(), type) == CLI_SUCCESS) return true;
-    report_failure(conn_->errinfo);
+bool Session::transact(int16_t type, int line) {
+    if (call(fn_->Transact, conn_.get(), type) == CLI_SUCCESS) return true;
+    report_failure(conn_->errinfo, line);
     return false;
 }
 
-Record<CLIStatement> Session::new_statement(const std::string &statement, bool query) {
-    auto stmt = zeroed_record<CLIStatement>();
-    if (!stmt) {
-        print_problem("out of memory");
-        return stmt;
+Record<CLIStatement> Session::new_statement(const Statement &statement, bool query) {
+    const std::string where = "near line " + std::to_string(statement.line) + ": ";
+    if (statement.text.find('\0') != std::string::npos) {
+        // The driver would see the text only up to it.
+        print_problem(where + "the statement holds a NUL character and was not run");
+        return nullptr;
     }
-    if (!copy_field(stmt->sqltext, statement)) {
-        print_problem("statement longer than " + std::to_string(sizeof stmt->sqltext - 1) + " characters");
+    auto stmt = zeroed_record<CLIStatement>();
+    if (!stmt) throw std::bad_alloc();
+    if (!copy_field(stmt->sqltext, statement.text)) {
+        print_problem(where + "the statement is longer than " + std::to_string(sizeof stmt->sqltext - 1) +
+                      " characters and was not run");
         return nullptr;
     }
     // Statements run one after another, each dropped before the next: slot 0
@@ -177,90 +196,102 @@ Record<CLIStatement> Session::new_statement(const std::string &statement, bool q
     return stmt;
 }
 
-bool Session::run_other(const std::string &statement) {
+bool Session::run_other(const Statement &statement) {
     auto stmt = new_statement(statement, false);
     if (!stmt) return false;
-    bool ok = fn_->ExecDirect(stmt.get()) == CLI_SUCCESS;
-    if (ok) print_count(stmt->errinfo.rowcount, "processed");
-    else report_failure(stmt->errinfo);
-    return release(*stmt) && ok;
+    const bool ok = call(fn_->ExecDirect, stmt.get()) == CLI_SUCCESS;
+    if (!ok) report_failure(stmt->errinfo, statement.line);
+    const int64_t rows = stmt->errinfo.rowcount;
+    if (!release(*stmt, statement.line) || !ok) return false;
+    print_count(rows, "processed");
+    return true;
 }
 
-bool Session::run_query(const std::string &statement) {
+Session::Outcome Session::run_query(const Statement &statement) {
     auto stmt = new_statement(statement, true);
-    if (!stmt) return false;
+    if (!stmt) return Outcome::Failed;
     int32_t fetched_counter = 0;
     stmt->rowsptr = &fetched_counter;
     stmt->rowsdone = 0;  // a new cursor
-    if (fn_->ExecDirect(stmt.get()) != CLI_SUCCESS) {
-        report_failure(stmt->errinfo);
-        release(*stmt);
-        return false;
+    if (call(fn_->ExecDirect, stmt.get()) != CLI_SUCCESS) {
+        report_failure(stmt->errinfo, statement.line);
+        release(*stmt, statement.line);
+        return Outcome::Failed;
     }
 
     // Columns keep databuf NULL, so the fetch makes buffers of its own.
-    QueryPrinter printer(*stmt);
     const bool array_mode = stmt->arraysize != 0;
-    bool ok = true;
+    QueryPrinter printer(*stmt, stdout, array_mode ? static_cast<std::size_t>(stmt->arraysize) : kSingleRowWidthRows);
+    Outcome outcome = Outcome::Done;
+    auto fail = [&](const std::string &problem) {
+        printer.flush();
+        if (problem.empty()) report_failure(stmt->errinfo, statement.line);
+        else print_problem(problem);
+        outcome = Outcome::Failed;
+    };
     for (;;) {
+        if (interrupts::pending()) {
+            outcome = Outcome::Interrupted;
+            break;
+        }
         const int32_t before = stmt->rowsdone;
-        const int32_t status = fn_->Fetch(stmt.get());
+        const int32_t status = call(fn_->Fetch, stmt.get());
         // Rows of this call: in array mode also those that come with
         // CLI_NO_DATA or CLI_ERROR.
         const int32_t delivered = array_mode ? stmt->rowsdone - before : status == CLI_SUCCESS ? 1 : 0;
         if (delivered < 0 || delivered > (array_mode ? stmt->arraysize : 1)) {
-            print_problem("the driver delivered " + std::to_string(delivered) + " rows in one fetch");
-            ok = false;
+            fail("the driver delivered " + std::to_string(delivered) + " rows in one fetch");
             break;
         }
         if (array_mode && fetched_counter != stmt->rowsdone) {
-            print_problem("the driver's row counter (" + std::to_string(fetched_counter) + ") differs from rowsdone (" +
-                          std::to_string(stmt->rowsdone) + ")");
-            ok = false;
+            fail("the driver's row counter (" + std::to_string(fetched_counter) + ") differs from rowsdone (" +
+                 std::to_string(stmt->rowsdone) + ")");
             break;
         }
-        printer.take_rows(*stmt, delivered);
+        printer.add_rows(*stmt, delivered);
         if (status == CLI_NO_DATA) break;
         if (status == CLI_ERROR) {
-            printer.print_rows(stdout);
-            report_failure(stmt->errinfo);
-            ok = false;
+            fail({});
             break;
         }
         if (status != CLI_SUCCESS) {
-            printer.print_rows(stdout);
-            print_problem("unexpected status " + std::to_string(status) + " from the fetch");
-            ok = false;
+            fail("unexpected status " + std::to_string(status) + " from the fetch");
             break;
         }
         if (array_mode && delivered == 0) {
-            print_problem("the fetch reported success without rows");
-            ok = false;
+            fail("the fetch reported success without rows");
             break;
         }
     }
-    if (ok) printer.print(stdout);
-    return release(*stmt) && ok;
+    // The summary comes once the statement is released: kxsql is done with it.
+    printer.flush();
+    if (outcome == Outcome::Interrupted)
+        print_problem("interrupted near line " + std::to_string(statement.line) + ": fetching stopped after " +
+                      std::to_string(printer.row_count()) + (printer.row_count() == 1 ? " row" : " rows"));
+    if (!release(*stmt, statement.line) && outcome == Outcome::Done) outcome = Outcome::Failed;
+    if (outcome == Outcome::Done) printer.finish();
+    return outcome;
 }
 
-bool Session::release(CLIStatement &stmt) {
-    if (fn_->FreeStmt(&stmt, FREE_DROP) == CLI_SUCCESS) return true;
-    report_failure(stmt.errinfo);
+bool Session::release(CLIStatement &stmt, int line) {
+    if (call(fn_->FreeStmt, &stmt, static_cast<int16_t>(FREE_DROP)) == CLI_SUCCESS) return true;
+    report_failure(stmt.errinfo, line);
     return false;
 }
 
-void Session::report_failure(CLIErrorInfo &info, const char *label) {
+void Session::report_failure(CLIErrorInfo &info, int line, const char *label) {
     fn_->SetErrorInfo(&info);
     std::fflush(stdout);
     const std::string sqlstate = trimmed_text(info.sqlstate, sizeof info.sqlstate);
-    const std::string message = trimmed_text(info.message, sizeof info.message);
-    if (info.nativeerr != 0) {
-        const long long number = info.nativeerr;
-        std::fprintf(stderr, "%s [%s] ORA-%05lld (%lld): %s\n", label, sqlstate.c_str(), number < 0 ? -number : number,
-                     number, message.c_str());
-    } else {
-        std::fprintf(stderr, "%s [%s]: %s\n", label, sqlstate.c_str(), message.c_str());
+    std::string message = trimmed_text(info.message, sizeof info.message);
+    if (info.nativeerr != 0 && message.rfind("ORA-", 0) != 0) {
+        const long long number = info.nativeerr < 0 ? -static_cast<long long>(info.nativeerr) : info.nativeerr;
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, "ORA-%05lld: ", number);
+        message.insert(0, prefix);
     }
+    const std::string where = line > 0 ? " near line " + std::to_string(line) : std::string();
+    std::fprintf(stderr, "%s%s: [%s] %s\n", label, where.c_str(), sqlstate.c_str(), message.c_str());
 }
 
 }  // namespace kxsql

@@ -54,62 +54,111 @@ std::vector<std::string_view> leading_words(std::string_view text, std::string_v
 
 }  // namespace
 
-std::optional<std::string> StatementReader::add_line(std::string_view line) {
-    if (pending_lines_ == 0) {
-        const std::string_view content = trim(line);
-        if (content.empty() || content.substr(0, 2) == "--") return std::nullopt;
-    }
-    if (pending_lines_ > 0) text_ += '\n';
-    text_ += line;
-    ++pending_lines_;
-
-    bool line_comment = false;
-    for (std::size_t i = 0; i < line.size() && !line_comment; ++i) {
+void StatementReader::add_line(std::string_view line, std::vector<Statement> &out) {
+    ++line_;
+    if (started_) text_ += '\n';
+    for (std::size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
         const char next = i + 1 < line.size() ? line[i + 1] : '\0';
         switch (state_) {
         case Lexeme::Code:
-            if (c == '\'') state_ = Lexeme::Literal;
-            else if (c == '"') state_ = Lexeme::Identifier;
-            else if (c == '-' && next == '-') line_comment = true;
-            else if (c == '/' && next == '*') {
+            if (c == ';') {
+                end_statement(out);
+            } else if (c == '-' && next == '-') {
+                if (started_) text_.append(line.substr(i));
+                i = line.size();
+            } else if (c == '/' && next == '*') {
+                if (!started_) start_line_ = line_;
                 state_ = Lexeme::BlockComment;
+                append(c, false);
+                append(next, false);
                 ++i;
+            } else {
+                if (c == '\'') state_ = Lexeme::Literal;
+                else if (c == '"') state_ = Lexeme::QuotedName;
+                append(c, !is_blank(c));
             }
             break;
         case Lexeme::Literal:
-        case Lexeme::Identifier:
+        case Lexeme::QuotedName:
             // A doubled quote closes and reopens at once.
             if (c == (state_ == Lexeme::Literal ? '\'' : '"')) state_ = Lexeme::Code;
+            append(c, true);
             break;
         case Lexeme::BlockComment:
+            append(c, false);
             if (c == '*' && next == '/') {
-                state_ = Lexeme::Code;
+                append(next, false);
                 ++i;
+                state_ = Lexeme::Code;
             }
             break;
         }
     }
-
-    const std::string_view content = trim(line);
-    if (state_ != Lexeme::Code || line_comment || content.empty() || content.back() != ';') return std::nullopt;
-
-    std::string_view statement = trim(text_);
-    statement.remove_suffix(1);  // the ';'
-    std::string result(trim(statement));
-    text_.clear();
-    pending_lines_ = 0;
-    if (result.empty()) return std::nullopt;  // a lone ';'
-    return result;
 }
 
-std::optional<std::string> StatementReader::finish() {
-    std::string result(trim(text_));
+// Blanks and comments count only inside a statement.
+void StatementReader::append(char c, bool token) {
+    if (!started_) {
+        if (!token) return;
+        started_ = true;
+        start_line_ = line_;
+    }
+    text_ += c;
+    if (token) token_end_ = text_.size();
+}
+
+void StatementReader::end_statement(std::vector<Statement> &out) {
+    if (started_) {
+        text_.resize(token_end_);
+        out.push_back({std::move(text_), start_line_});
+    }
     text_.clear();
-    pending_lines_ = 0;
+    token_end_ = 0;
+    started_ = false;
+}
+
+int StatementReader::pending_lines() const {
+    if (!started_ && state_ != Lexeme::BlockComment) return 0;
+    return line_ - start_line_ + 1;
+}
+
+StatementReader::Open StatementReader::open() const {
+    switch (state_) {
+    case Lexeme::Literal: return Open::Literal;
+    case Lexeme::QuotedName: return Open::QuotedName;
+    case Lexeme::BlockComment: return Open::Comment;
+    case Lexeme::Code: break;
+    }
+    return Open::Nothing;
+}
+
+std::optional<Statement> StatementReader::take_unfinished() {
+    std::optional<Statement> statement;
+    if (started_) statement = Statement{text_.substr(0, token_end_), start_line_};
+    discard();
+    return statement;
+}
+
+void StatementReader::discard() {
+    text_.clear();
+    token_end_ = 0;
+    started_ = false;
     state_ = Lexeme::Code;
-    if (result.empty()) return std::nullopt;
-    return result;
+}
+
+SplitText split_statements(std::string_view text) {
+    SplitText split;
+    StatementReader reader;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        reader.add_line(line, split.statements);
+    }
+    split.unfinished = reader.take_unfinished();
+    return split;
 }
 
 StatementKind classify(std::string_view statement) {

@@ -34,7 +34,8 @@ SQLRT_API size_t sqlrt_journal_size(void);
 /* Copies entry i; returns 0 when i is out of range. */
 SQLRT_API int sqlrt_journal_get(size_t i, sqlrt_journal_entry *out);
 SQLRT_API void sqlrt_journal_clear(void);
-/* Journaling on (nonzero, the default) or off; benchmarks switch it off. */
+/* Journaling on (nonzero) or off.  Off by default, unless the environment
+ * holds SQLRT_JOURNAL=1 when the runtime is loaded; test fixtures turn it on. */
 SQLRT_API void sqlrt_journal_enable(int on);
 
 /*

@@ -68,9 +68,23 @@ public:
 private:
     struct Unparsed {};
     explicit DateFormat(Unparsed);  // no elements yet: parse fills them
+    // The quick ways for a model of fixed-width numbers and punctuation;
+    // read_fixed is false for any text it does not take (the general reader
+    // then reads it, or names its fault).
+    bool read_fixed(std::string_view text, OraDate *out) const;
+    size_t format_fixed(const OraDate &d, char *out, size_t cap) const;
 
     std::string model_;
     std::vector<Element> elements_;
+    // The model as a picture of the text it writes: punctuation as written,
+    // and in its fields the digits of year, month, day, hour (0-23), minute
+    // and second.  Empty for any model that is not such a picture.
+    struct PictureField {
+        uint8_t at, width;
+        uint8_t field;  // 0 year ... 5 second
+    };
+    std::string picture_;
+    std::vector<PictureField> picture_fields_;
 };
 
 }  // namespace sqlrt

@@ -1,6 +1,7 @@
 // Date format models: parsing a model and writing dates with it.
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "ora_date.h"
 #include "ora_bounded_writer.h"
@@ -131,6 +132,43 @@ struct Writer : BoundedWriter {
     }
 };
 
+// Fields of a picture: year, month, day, hour, minute, second.
+constexpr int kPictureFields = 6;
+
+int picture_field(Kind kind) {
+    switch (kind) {
+    case Kind::Year4: return 0;
+    case Kind::Month: return 1;
+    case Kind::Day: return 2;
+    case Kind::Hour24: return 3;
+    case Kind::Minute: return 4;
+    case Kind::Second: return 5;
+    default: return -1;
+    }
+}
+
+// The picture of a model made of YYYY, MM, DD, HH24, MI and SS, each at
+// most once and padded, and punctuation; false for any other model.
+template <typename Field>
+bool picture_of(const std::vector<DateFormat::Element> &elements, std::string *picture, std::vector<Field> *fields) {
+    bool seen[kPictureFields] = {};
+    for (const DateFormat::Element &e : elements) {
+        if (e.kind == Kind::Separator) {
+            *picture += e.text;
+            continue;
+        }
+        const int field = picture_field(e.kind);
+        if (field < 0 || !e.fill || seen[field]) return false;
+        seen[field] = true;
+        const int width = numeric_width(e.kind);
+        fields->push_back({static_cast<uint8_t>(picture->size()), static_cast<uint8_t>(width),
+                           static_cast<uint8_t>(field)});
+        picture->append(static_cast<size_t>(width), '0');
+    }
+    // Without a year, month and day, reading would ask the clock.
+    return seen[0] && seen[1] && seen[2] && picture->size() <= 64;
+}
+
 }  // namespace
 
 DateFormat::DateFormat(Unparsed) {}
@@ -187,10 +225,36 @@ std::optional<DateFormat> DateFormat::parse(std::string_view model) {
     }
     if (elements.empty()) return std::nullopt;
     result.model_.assign(model);
+    if (!picture_of(elements, &result.picture_, &result.picture_fields_)) {
+        result.picture_.clear();
+        result.picture_fields_.clear();
+    }
     return result;
 }
 
+size_t DateFormat::format_fixed(const OraDate &d, char *out, size_t cap) const {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char text[64];
+    const size_t n = picture_.size();
+    std::memcpy(text, picture_.data(), n);
+    const int values[kPictureFields] = {d.year, d.month, d.day, d.hour, d.minute, d.second};
+    for (const PictureField &f : picture_fields_) {
+        int v = values[f.field];
+        // Two digits at a time from the right; fields are 2 or 4 wide.
+        for (size_t i = f.at + f.width; i > f.at; i -= 2) {
+            std::memcpy(text + i - 2, kPairs + 2 * (v % 100), 2);
+            v /= 100;
+        }
+    }
+    std::memcpy(out, text, n < cap ? n : cap);
+    return n;
+}
+
 size_t DateFormat::format(const OraDate &d, char *out, size_t cap) const {
+    if (!picture_.empty()) return format_fixed(d, out, cap);
     Writer w{{out, cap}};
     for (const Element &e : elements_) {
         switch (e.kind) {

@@ -1,6 +1,7 @@
 // Reading text into a DATE with a format model, as Oracle's TO_DATE does:
 // lenient about punctuation and digit counts, strict about ranges.
 #include <cctype>
+#include <cstring>
 #include <optional>
 
 #include "ora_date.h"
@@ -273,10 +274,40 @@ private:
 
 }  // namespace
 
+bool DateFormat::read_fixed(std::string_view text, OraDate *out) const {
+    size_t b = 0, e = text.size();
+    while (b < e && is_blank(text[b])) ++b;
+    while (e > b && is_blank(text[e - 1])) --e;
+    const size_t n = picture_.size();
+    if (e - b != n) return false;
+    const char *t = text.data() + b;
+    int values[6] = {0, 0, 0, 0, 0, 0};
+    size_t at = 0;  // punctuation between the fields must be as in the picture
+    for (const PictureField &f : picture_fields_) {
+        if (std::memcmp(t + at, picture_.data() + at, f.at - at) != 0) return false;
+        int v = 0;
+        for (size_t i = f.at; i < f.at + f.width; ++i) {
+            if (!is_digit(t[i])) return false;
+            v = v * 10 + (t[i] - '0');
+        }
+        values[f.field] = v;
+        at = f.at + f.width;
+    }
+    if (std::memcmp(t + at, picture_.data() + at, n - at) != 0) return false;
+    const OraDate d{values[0], values[1], values[2], values[3], values[4], values[5]};
+    if (!date_is_valid(d)) return false;
+    *out = d;
+    return true;
+}
+
 int32_t DateFormat::read(std::string_view text, const OraDate &today, OraDate *out) const {
+    if (!picture_.empty() && read_fixed(text, out)) return 0;
     return Reader(text, &today).read(elements_, out);
 }
 
-int32_t DateFormat::read(std::string_view text, OraDate *out) const { return Reader(text, nullptr).read(elements_, out); }
+int32_t DateFormat::read(std::string_view text, OraDate *out) const {
+    if (!picture_.empty() && read_fixed(text, out)) return 0;
+    return Reader(text, nullptr).read(elements_, out);
+}
 
 }  // namespace sqlrt

@@ -130,8 +130,9 @@ void to_number(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
             if (c != ',' && c != '$') stripped += c;
         text = stripped;
     }
+    // As a bare NUMBER holds it: never rounded by the engine.
     ParsedNumber n;
-    if (!parse_number(text, &n)) return result_ora_error(ctx, -1722);
+    if (const int32_t rc = store_number(text, 0, -127, &n)) return result_ora_error(ctx, rc);
     if (n.is_integer) sqlite3_result_int64(ctx, n.integer);
     else sqlite3_result_double(ctx, n.real);
 }
@@ -200,8 +201,8 @@ constexpr FunctionDef kFunctions[] = {
 
 OraError register_oracle_functions(sqlite3 *db, const SessionSettings *settings) {
     auto *user = const_cast<SessionSettings *>(settings);
-    // Innocuous: they may run inside the triggers of the column rules even
-    // when the schema is not trusted.  None is deterministic: they read the
+    // Innocuous: they may run inside DEFAULT clauses and the rule triggers
+    // of older builds even when the schema is not trusted.  None is deterministic: they read the
     // clock or the session's date format.
     const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
     for (const FunctionDef &f : kFunctions) {

@@ -16,21 +16,17 @@ struct SessionSettings {
 };
 
 // Registers TO_DATE, TO_CHAR, TO_NUMBER, NVL, SYSDATE (as sqlrt_sysdate()),
-// the column-rule functions used by the triggers of install_column_rules,
-// and the one-row table DUAL (a temporary view) on db.  settings must
-// outlive db.
+// the column-rule functions (sqlrt_fit, sqlrt_needs_fit) and the one-row
+// table DUAL (a temporary view) on db.  settings must outlive db.
 OraError register_oracle_functions(sqlite3 *db, const SessionSettings *settings);
 
-// After CREATE TABLE or ALTER TABLE of `table`: (re)creates the triggers
-// that keep Oracle's column rules for it (VARCHAR2/CHAR lengths, ORA-01401;
-// NUMBER(p,s) rounding and ORA-01438; CHAR blank padding; text written into
-// DATE columns read with the session's date format, ORA-01861; '' is NULL).
-// Tables without such columns get no trigger.
+// The rule triggers older builds kept on their tables (see
+// ora_rule_triggers.cpp).  install_column_rules (re)creates them for
+// `table`, as those builds did after CREATE or ALTER TABLE; tables without
+// rule columns get none.  remove_column_rules drops them: the engine does
+// so before it alters a table (SQLite refuses to drop a column a trigger
+// names), in the same transaction.
 OraError install_column_rules(sqlite3 *db, std::string_view table);
-
-// Drops those triggers.  SQLite refuses ALTER TABLE ... DROP COLUMN of a
-// column a trigger names, so the engine calls this before an ALTER TABLE
-// and install_column_rules after it (also after a failed one, to restore them).
 OraError remove_column_rules(sqlite3 *db, std::string_view table);
 
 }  // namespace sqlrt

@@ -30,15 +30,61 @@ struct Decimal {
     int exponent = 0;
 };
 
+// Reads "d.ddde+XX" as written by to_chars; false when it holds more than
+// the 15 significant digits a Decimal keeps.
+bool read_scientific(const char *p, const char *end, Decimal *d) {
+    d->count = 0;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p < '0' || *p > '9') continue;
+        if (d->count == kSignificantDigits) return false;
+        d->digits[d->count++] = *p;
+    }
+    d->exponent = 0;
+    if (p < end) std::from_chars(p + 1 + (p[1] == '+'), end, d->exponent);
+    return true;
+}
+
+// Any text of at most 15 significant digits that reads back as v is
+// exactly v rounded to 15 digits: v lies within half a unit of its last
+// binary place of that text, far less than half a unit of the 15th decimal
+// place.  So a few decimals tried first (m / 10^k for small k, the division
+// being exact to the last bit), then the shortest text, serve most values;
+// only the others need the slower rounding.
+bool short_decimal(double magnitude, int64_t *m, int *k) {
+    static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    for (*k = 0; *k < 7; ++*k) {
+        const double scaled = magnitude * kPowers[*k];
+        if (!(scaled < 1e15)) return false;
+        *m = static_cast<int64_t>(scaled + 0.5);
+        if (*m != 0 && static_cast<double>(*m) / kPowers[*k] == magnitude) return true;
+    }
+    return false;
+}
+
+bool few_decimals(double magnitude, Decimal *d) {
+    int64_t m = 0;
+    int k = 0;
+    if (!short_decimal(magnitude, &m, &k)) return false;
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, m);
+    d->count = static_cast<int>(res.ptr - buf);
+    std::memcpy(d->digits, buf, static_cast<size_t>(d->count));
+    d->exponent = d->count - 1 - k;
+    return true;
+}
+
 Decimal decompose(double v) {
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific,
-                             kSignificantDigits - 1);
+    const double magnitude = std::fabs(v);
     Decimal d;
-    const char *p = buf;
-    for (; p < res.ptr && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9') d.digits[d.count++] = *p;
-    if (p < res.ptr) std::from_chars(p + 1 + (p[1] == '+'), res.ptr, d.exponent);
+    if (!few_decimals(magnitude, &d)) {
+        auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+        if (!read_scientific(buf, res.ptr, &d)) {
+            res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific,
+                                kSignificantDigits - 1);
+            read_scientific(buf, res.ptr, &d);
+        }
+    }
     while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
     return d;
 }
@@ -92,6 +138,19 @@ int count_digits(uint64_t v) {
 }
 
 }  // namespace
+
+bool is_short_decimal(double v) {
+    int64_t m = 0;
+    int k = 0;
+    return short_decimal(std::fabs(v), &m, &k);
+}
+
+int decimal_digits(double v, char *digits, int *exponent) {
+    const Decimal d = decompose(v);
+    std::memcpy(digits, d.digits, static_cast<size_t>(d.count));
+    *exponent = d.exponent;
+    return d.count;
+}
 
 size_t format_number(int64_t v, char *out, size_t cap) {
     char buf[24];

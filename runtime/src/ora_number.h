@@ -13,6 +13,14 @@ namespace sqlrt {
 size_t format_number(int64_t v, char *out, size_t cap);
 size_t format_number(double v, char *out, size_t cap);
 
+// |v| (finite, not zero) as its 15 significant digits without trailing
+// zeros: writes them to `digits`, returns their count and sets the decimal
+// exponent of the first (v = d.ddd x 10^exponent).
+int decimal_digits(double v, char *digits, int *exponent);
+// v is m / 10^k for an integer m below 10^15 and k up to 6 (an amount, say):
+// the double that its 15 significant digits read as is v itself.
+bool is_short_decimal(double v);
+
 // NUMBER(precision, scale) of a column: rounds v to scale and checks that
 // it keeps at most precision - scale digits before the point.  Returns 0 and
 // the stored value, or -1438 when the value does not fit.
@@ -31,5 +39,21 @@ struct ParsedNumber {
 };
 // false when the text is no number (ORA-01722).
 bool parse_number(std::string_view text, ParsedNumber *out);
+
+// What a NUMBER(precision, scale) column stores for a value (scale -127: a
+// bare NUMBER or a FLOAT).  Oracle keeps 38 significant digits and rounds
+// to the scale; the engine must then hold the result exactly: as an int64,
+// or as a double of at most 15 significant digits.  Returns 0 and the
+// value; -1438 for more digits before the point than precision - scale;
+// -1426 for a magnitude of 1E126 or more, or a value the engine cannot
+// hold exactly; -1722 for text that is no number.  A double stands for
+// its 15 significant digits.
+int32_t store_number(std::string_view text, int precision, int scale, ParsedNumber *out);
+int32_t store_number(double v, int precision, int scale, ParsedNumber *out);
+
+// A number literal of statement text as the engine reads it: 0 when it
+// holds the value exactly (an integer within int64, other values of at
+// most 15 significant digits below 1E126), else -1426.
+int32_t check_number_literal(std::string_view text);
 
 }  // namespace sqlrt

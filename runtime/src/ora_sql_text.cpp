@@ -1,11 +1,15 @@
 // Translation of Oracle statement text into the engine's SQL.
 #include "ora_sql_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
 #include "ora_date.h"
+#include "ora_number.h"
+#include "ora_sql_cast.h"
 #include "ora_sql_lexer.h"
+#include "ora_sql_statement.h"
 
 namespace sqlrt {
 namespace {
@@ -13,25 +17,6 @@ namespace {
 constexpr int kMaxVarchar2 = 4000;
 constexpr int kMaxChar = 2000;
 constexpr int kMaxRaw = 2000;
-
-// The significant tokens of a statement, by index into the full token list.
-class Statement {
-public:
-    explicit Statement(const std::vector<Token> &tokens) : tokens_(tokens) {
-        for (size_t i = 0; i < tokens.size(); ++i)
-            if (tokens[i].significant()) sig_.push_back(i);
-    }
-    size_t size() const { return sig_.size(); }
-    const Token &at(size_t k) const {
-        static const Token kNone{TokenKind::Blank, {}};
-        return k < sig_.size() ? tokens_[sig_[k]] : kNone;
-    }
-    size_t token_index(size_t k) const { return k < sig_.size() ? sig_[k] : tokens_.size(); }
-
-private:
-    const std::vector<Token> &tokens_;
-    std::vector<size_t> sig_;
-};
 
 // Index of the first significant token that is not an opening parenthesis.
 size_t first_keyword(const Statement &s) {
@@ -68,15 +53,6 @@ bool is_program_text(const Statement &s, size_t k) {
     return false;
 }
 
-// A name as the engine knows it: quoted names without their quotes.
-std::string object_name(const Token &t) {
-    if (t.kind != TokenKind::QuotedIdent) return std::string(t.text);
-    std::string_view inner = t.text.substr(1, t.text.size() - 2);
-    return std::string(inner);
-}
-
-bool is_name(const Token &t) { return t.kind == TokenKind::Word || t.kind == TokenKind::QuotedIdent; }
-
 // [schema.]name at k: the name, and k moved past it.
 std::string qualified_name(const Statement &s, size_t *k) {
     if (!is_name(s.at(*k))) return {};
@@ -111,6 +87,13 @@ std::string ddl_table_name(const Statement &s, size_t k) {
         return name;
     }
     return {};
+}
+
+// ALTER TABLE name ...: the name of the table as it is before the change.
+std::string altered_table_name(const Statement &s, size_t k) {
+    if (!s.at(k).is_word("ALTER") || !s.at(k + 1).is_word("TABLE")) return {};
+    k += 2;
+    return qualified_name(s, &k);
 }
 
 // ALTER SESSION SET name = value ...: the date format when one is set.
@@ -252,7 +235,12 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out) {
     case StatementClass::AlterSession:
         if (OraError err = read_alter_session(s, first, out)) return err;
         break;
-    case StatementClass::Ddl: out->ddl_table = ddl_table_name(s, first); break;
+    case StatementClass::Ddl:
+        out->ddl_table = ddl_table_name(s, first);
+        out->altered_table = altered_table_name(s, first);
+        out->defaults = read_default_slots(s, first, &out->types);
+        break;
+    case StatementClass::Dml: out->dml = read_dml_target(s, first); break;
     default: break;
     }
 
@@ -276,7 +264,12 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out) {
     }
 
     std::vector<bool> select_list{false};  // per parenthesis depth
+    std::vector<size_t> skip_to(s.size(), 0);  // tokens already replaced as a whole
     for (size_t k = 0; k < end_of_statement; ++k) {
+        if (skip_to[k]) {
+            k = skip_to[k] - 1;
+            continue;
+        }
         const Token &t = s.at(k);
         if (t.is_symbol("(")) select_list.push_back(false);
         else if (t.is_symbol(")") && select_list.size() > 1) select_list.pop_back();
@@ -297,6 +290,12 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out) {
         } else if (out->cls == StatementClass::Query && select_list.size() == 1 && t.is_word("FOR") &&
                    s.at(k + 1).is_word("UPDATE")) {
             end_of_statement = k;  // the engine locks whole databases: FOR UPDATE has nothing to add
+        } else if (t.kind == TokenKind::Number && check_number_literal(t.text)) {
+            return ora_error(-1426);
+        } else if (NumberCast cast; read_number_cast(s, k, &cast)) {
+            replace(k, k + 2, std::move(cast.call));
+            replace(cast.as, cast.close, " ");
+            skip_to[cast.as] = cast.close;
         } else {
             TypeRewrite type;
             if (rewrite_type(s, k, ddl, &type)) {
@@ -308,11 +307,32 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out) {
     }
 
     const size_t cut = s.token_index(end_of_statement);
+    // Where each token's text begins and ends in the engine's text; a
+    // dropped token is empty, at the end of what replaced it.
+    std::vector<size_t> begin_at(tokens.size() + 1), end_at(tokens.size() + 1);
+    std::vector<int> placeholder(tokens.size(), -1);
+    int placeholders = 0;
     for (size_t i = 0; i < cut; ++i) {
-        if (dropped[i]) continue;
-        if (!replacement[i].empty()) out->sql += replacement[i];
-        else out->sql += tokens[i].text;
+        if (tokens[i].kind == TokenKind::Placeholder) placeholder[i] = placeholders++;
+        begin_at[i] = out->sql.size();
+        if (dropped[i]) {
+        } else if (!replacement[i].empty()) {
+            out->sql += replacement[i];
+        } else {
+            out->sql += tokens[i].text;
+        }
+        end_at[i] = out->sql.size();
     }
+    for (size_t i = cut; i <= tokens.size(); ++i) begin_at[i] = end_at[i] = out->sql.size();
+    auto locate = [&](ValueSlot &slot) {
+        const size_t from = s.token_index(slot.first), to = s.token_index(slot.last);
+        slot.begin = begin_at[from];
+        slot.end = std::max(end_at[to], slot.begin);
+        if (slot.first == slot.last && from < placeholder.size()) slot.bind_position = placeholder[from];
+    };
+    for (ValueSlot &slot : out->dml.slots) locate(slot);
+    for (DefaultSlot &slot : out->defaults) locate(slot.value);
+    for (TypeSlot &slot : out->types) slot.end = end_at[s.token_index(slot.name_last)];
     while (!out->sql.empty() && std::isspace(static_cast<unsigned char>(out->sql.back()))) out->sql.pop_back();
     return {};
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ora_error.h"
+#include "ora_value_slots.h"
 
 namespace sqlrt {
 
@@ -27,11 +28,16 @@ struct TranslatedSql {
     std::string session_date_format;  // ALTER SESSION SET NLS_DATE_FORMAT = '<this>'
     bool alters_session_date_format = false;
     std::string ddl_table;        // CREATE TABLE / ALTER TABLE: the table's name as the engine knows it
+    std::string altered_table;    // ALTER TABLE: the table's name before the change
+    DmlTarget dml;                // INSERT, UPDATE, DELETE: the table written and the values' slots
+    std::vector<DefaultSlot> defaults;  // CREATE TABLE, ALTER TABLE ... ADD: the DEFAULT clauses
+    std::vector<TypeSlot> types;        // and the declared types
 };
 
 // Rewrites Oracle text for the engine: placeholders (:1, :name) become '?',
 // SYSDATE becomes a call, TRUNCATE TABLE t becomes DELETE FROM t, and
-// the statement is classified.  Literals, "quoted identifiers" and comments
+// the statement is classified; the slots of values that enter columns are
+// located in the engine's text.  Literals, "quoted identifiers" and comments
 // are never changed.  Returns an error for text that cannot be read (for
 // instance an unterminated literal: ORA-01756).
 OraError translate_sql(std::string_view oracle_text, TranslatedSql *out);

@@ -104,6 +104,11 @@ bool one_of(const std::string &name, std::initializer_list<const char *> names) 
 bool parse_declared_type(std::string_view decl, DeclaredType *out) {
     TypeText t;
     if (!split(decl, &t)) return false;
+    for (std::string_view word : {kTextAffinityWord, kIntegerAffinityWord}) {
+        const size_t n = t.name.size();
+        if (n > word.size() && t.name[n - word.size() - 1] == ' ' && t.name.compare(n - word.size(), word.size(), word) == 0)
+            t.name.resize(n - word.size() - 1);
+    }
     DeclaredType r;
     const std::string &name = t.name;
     const int argc = t.arg_count;

@@ -17,6 +17,13 @@ struct DeclaredType {
     int scale = 0;
 };
 
+// The engine gives a column its affinity from the words of the declared
+// type.  Where the Oracle name would give the wrong one, the runtime adds
+// one of these words to the name (LONG SQLRT_TEXT, FLOAT SQLRT_INT(10));
+// parse_declared_type reads past it.
+inline constexpr std::string_view kTextAffinityWord = "SQLRT_TEXT";
+inline constexpr std::string_view kIntegerAffinityWord = "SQLRT_INT";
+
 // Parses a declared type as SQLite keeps it ("VARCHAR2(30)", "number(5,2)",
 // "LONG RAW", "DATE" ...).  false when the text names no Oracle type (an
 // expression column or a type we do not know), and the caller describes the

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "rt_column_rules.h"
+
 namespace sqlrt {
 namespace {
 
@@ -82,19 +84,19 @@ OraError check_bind_entries(const SQLDA *desc, int positions) {
     return {};
 }
 
-OraError bind_row(sqlite3_stmt *stmt, const SQLDA *desc, int positions, int32_t row, BindCopy copy) {
+OraError bind_row(sqlite3_stmt *stmt, const SQLDA *desc, int positions, int32_t row, BindCopy copy,
+                  const RuleBinding *fitting) {
     const sqlite3_destructor_type lifetime = copy == BindCopy::Copy ? SQLITE_TRANSIENT : SQLITE_STATIC;
     for (int i = 0; i < positions; ++i) {
         const int position = i + 1;
         const int16_t type = desc->T[i];
         const int32_t len = desc->L[i];
         const int16_t *indicators = desc->I[i];
-        int rc = SQLITE_OK;
+        EngineValue v;
+        v.type = SQLITE_NULL;
         if (indicators && indicators[row] < 0) {
-            rc = sqlite3_bind_null(stmt, position);
         } else if (len == 0 && type != SQLT_STR) {
             // An empty text or raw value is NULL, as in Oracle.
-            rc = sqlite3_bind_null(stmt, position);
         } else {
             const char *base = desc->V[i];
             if (!base) return ora_error(-932, "bind position " + std::to_string(position) + " has no value address");
@@ -102,28 +104,39 @@ OraError bind_row(sqlite3_stmt *stmt, const SQLDA *desc, int positions, int32_t 
             switch (type) {
             case SQLT_CHR:
             case SQLT_AFC:
-                rc = sqlite3_bind_text(stmt, position, value, len, lifetime);
+                v = EngineValue{SQLITE_TEXT, 0, 0, std::string_view(value, static_cast<size_t>(len))};
                 break;
-            case SQLT_STR: {
-                const size_t n = strnlen(value, static_cast<size_t>(len));
-                rc = n == 0 ? sqlite3_bind_null(stmt, position)
-                            : sqlite3_bind_text(stmt, position, value, static_cast<int>(n), lifetime);
+            case SQLT_STR:
+                if (const size_t n = strnlen(value, static_cast<size_t>(len)); n > 0)
+                    v = EngineValue{SQLITE_TEXT, 0, 0, std::string_view(value, n)};
                 break;
-            }
-            case SQLT_INT:
-                rc = sqlite3_bind_int64(stmt, position, read_integer(value, len));
-                break;
-            case SQLT_FLT:
-                rc = sqlite3_bind_double(stmt, position, read_float(value, len));
-                break;
+            case SQLT_INT: v = EngineValue{SQLITE_INTEGER, read_integer(value, len), 0, {}}; break;
+            case SQLT_FLT: v = EngineValue{SQLITE_FLOAT, 0, read_float(value, len), {}}; break;
             default:  // SQLT_BIN, SQLT_LBI
-                rc = sqlite3_bind_blob(stmt, position, value, len, lifetime);
+                v = EngineValue{SQLITE_BLOB, 0, 0, std::string_view(value, static_cast<size_t>(len))};
                 break;
             }
         }
+        const bool ruled = fitting && !fitting->rules.empty() && fitting->rules.rules[static_cast<size_t>(i)];
+        if (ruled) {
+            if (OraError error = bind_fitted(fitting->session, fitting->rules, stmt, position, v, lifetime)) return error;
+            continue;
+        }
+        const int rc = bind_value(stmt, position, v, lifetime);
         if (rc != SQLITE_OK) return map_sqlite_error(sqlite3_db_handle(stmt), rc);
     }
     return {};
+}
+
+int bind_value(sqlite3_stmt *stmt, int position, const EngineValue &v, sqlite3_destructor_type lifetime) {
+    const auto n = static_cast<int>(v.bytes.size());
+    switch (v.type) {
+    case SQLITE_INTEGER: return sqlite3_bind_int64(stmt, position, v.integer);
+    case SQLITE_FLOAT: return sqlite3_bind_double(stmt, position, v.real);
+    case SQLITE_TEXT: return sqlite3_bind_text(stmt, position, v.bytes.data(), n, lifetime);
+    case SQLITE_BLOB: return sqlite3_bind_blob(stmt, position, v.bytes.data(), n, lifetime);
+    default: return sqlite3_bind_null(stmt, position);
+    }
 }
 
 }  // namespace sqlrt

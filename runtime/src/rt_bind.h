@@ -15,10 +15,14 @@
 
 #include <cstdint>
 
+#include "ora_column_rule.h"
 #include "ora_error.h"
 #include "sqlrt.h"
 
 namespace sqlrt {
+
+class Session;
+struct BindRules;
 
 enum class BindCopy {
     None,  // the values are read while the statement steps within this call
@@ -30,7 +34,18 @@ enum class BindCopy {
 // that cannot be bound.
 OraError check_bind_entries(const SQLDA *desc, int positions);
 
+// Where the positions with column rules get their values fitted.
+struct RuleBinding {
+    Session &session;
+    BindRules &rules;
+};
+
 // Binds row `row` of every entry; the entries passed check_bind_entries.
-OraError bind_row(sqlite3_stmt *stmt, const SQLDA *desc, int positions, int32_t row, BindCopy copy);
+// With `fitting`, a position with a rule binds its value fitted.
+OraError bind_row(sqlite3_stmt *stmt, const SQLDA *desc, int positions, int32_t row, BindCopy copy,
+                  const RuleBinding *fitting = nullptr);
+
+// Binds an engine value.  Returns the engine's result code.
+int bind_value(sqlite3_stmt *stmt, int position, const EngineValue &v, sqlite3_destructor_type lifetime);
 
 }  // namespace sqlrt

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "rt_checkpoint.h"
 #include "rt_database_file.h"
 #include "rt_statements.h"
 #include "rt_varchar.h"
@@ -76,6 +77,7 @@ OraError open_session(const std::string &path, std::string_view user, std::strin
     if ((writable && sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK) ||
         sqlite3_exec(raw, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr) != SQLITE_OK)
         return cannot_open(raw, path);
+    if (writable) watch_write_ahead_log(raw);
 
     auto session = std::make_unique<Session>(db.release());
     if (OraError error = register_oracle_functions(session->db(), &session->settings)) return error;

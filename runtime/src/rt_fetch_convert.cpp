@@ -177,12 +177,19 @@ OraError put_number(const Target &t, bool integral, int64_t i, double d) {
     return put_float(t, integral ? static_cast<double>(i) : d);
 }
 
+// A real the engine computed beyond what Oracle's NUMBER holds: Oracle
+// would have failed computing it.
+bool overflows(double v) { return !(std::fabs(v) < 1e126); }
+
 OraError deliver_numeric(sqlite3_stmt *stmt, int col, int kind, const Target &t) {
     switch (kind) {
     case SQLITE_INTEGER:
         return put_number(t, true, sqlite3_column_int64(stmt, col), 0);
-    case SQLITE_FLOAT:
-        return put_number(t, false, 0, sqlite3_column_double(stmt, col));
+    case SQLITE_FLOAT: {
+        const double v = sqlite3_column_double(stmt, col);
+        if (overflows(v)) return ora_error(-1426);
+        return put_number(t, false, 0, v);
+    }
     case SQLITE_TEXT: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
         const auto n = static_cast<size_t>(sqlite3_column_bytes(stmt, col));
@@ -195,29 +202,36 @@ OraError deliver_numeric(sqlite3_stmt *stmt, int col, int kind, const Target &t)
     }
 }
 
-void deliver_chars(sqlite3_stmt *stmt, int col, int kind, const Target &t, const DateFormat &dates) {
+OraError deliver_chars(sqlite3_stmt *stmt, int col, int kind, const Target &t, const DateFormat &dates) {
     switch (kind) {
     case SQLITE_INTEGER: {
         const int64_t v = sqlite3_column_int64(stmt, col);
-        return put_formatted(t, [v](char *out, size_t cap) { return format_number(v, out, cap); });
+        put_formatted(t, [v](char *out, size_t cap) { return format_number(v, out, cap); });
+        return {};
     }
     case SQLITE_FLOAT: {
         const double v = sqlite3_column_double(stmt, col);
-        return put_formatted(t, [v](char *out, size_t cap) { return format_number(v, out, cap); });
+        if (overflows(v)) return ora_error(-1426);
+        put_formatted(t, [v](char *out, size_t cap) { return format_number(v, out, cap); });
+        return {};
     }
     case SQLITE_TEXT: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
-        return put_bytes(t, text, static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
+        put_bytes(t, text, static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
+        return {};
     }
     default: {
         const auto *bytes = static_cast<const unsigned char *>(sqlite3_column_blob(stmt, col));
         const auto n = static_cast<size_t>(sqlite3_column_bytes(stmt, col));
         const bool raw_target = t.type == SQLT_BIN || t.type == SQLT_LBI;
-        if (raw_target) return put_bytes(t, reinterpret_cast<const char *>(bytes), n);
         OraDate date;
-        if (date_from_blob(bytes, n, &date))
-            return put_formatted(t, [&](char *out, size_t cap) { return dates.format(date, out, cap); });
-        return put_hex(t, bytes, n);
+        if (raw_target)
+            put_bytes(t, reinterpret_cast<const char *>(bytes), n);
+        else if (date_from_blob(bytes, n, &date))
+            put_formatted(t, [&](char *out, size_t cap) { return dates.format(date, out, cap); });
+        else
+            put_hex(t, bytes, n);
+        return {};
     }
     }
 }
@@ -248,8 +262,7 @@ OraError deliver_column(sqlite3_stmt *stmt, int col, const SQLDA &desc, int32_t 
         return {};
     }
     if (!is_text_type(t.type) && t.type != SQLT_BIN && t.type != SQLT_LBI) return deliver_numeric(stmt, col, kind, t);
-    deliver_chars(stmt, col, kind, t, dates);
-    return {};
+    return deliver_chars(stmt, col, kind, t, dates);
 }
 
 }  // namespace sqlrt

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -129,7 +130,14 @@ Journal &journal() {
     return *instance;
 }
 
-std::atomic<bool> journal_enabled{true};
+// Off unless a test turns it on: SQLRT_JOURNAL=1 in the environment when
+// the runtime is loaded, or sqlrt_journal_enable(1).
+bool enabled_by_environment() {
+    const char *value = std::getenv("SQLRT_JOURNAL");
+    return value && std::strcmp(value, "1") == 0;
+}
+
+std::atomic<bool> journal_enabled{enabled_by_environment()};
 
 }  // namespace
 

@@ -11,7 +11,8 @@ namespace sqlrt {
 
 constexpr size_t kJournalCapacity = 65536;
 
-// Records one statement after it ran.  `ctx` is the handle it ran on (NULL
+// Records one statement after it ran, when the journal is on (it is off
+// unless SQLRT_JOURNAL=1 or a test turned it on; off, this returns at once).  `ctx` is the handle it ran on (NULL
 // for the default context).  Never fails: a statement that cannot be
 // recorded is left out.
 void journal_record(const sqlrt_stmt &stmt, const void *ctx, const Outcome &outcome) noexcept;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "ora_date.h"
+#include "rt_column_rules.h"
 #include "rt_statements.h"
 #include "rt_transaction.h"
 
@@ -31,28 +32,85 @@ OraError alter_session(Session &session, const PreparedStatement &prepared) {
     return {};
 }
 
-// One row of binds through the statement.  A query steps once; anything
-// else runs to its end.
-Outcome step_rows(sqlite3_stmt *stmt, const SQLDA *binds, int positions, int32_t iters, BindCopy copy,
-                  bool count_changes, bool query) {
-    sqlite3 *db = sqlite3_db_handle(stmt);
+// Compiles the statement anew in place: the engine wanted to re-prepare it
+// after a change of the schema, perhaps of the rules it fits.
+OraError recompile(Session &session, PreparedStatement &prepared) {
+    PreparedStatement fresh;
+    const std::string text = prepared.oracle_text;
+    if (OraError error =
+            compile_statement(session, text, prepared.kept ? Lifetime::Kept : Lifetime::OneShot, &fresh))
+        return error;
+    prepared.stmt = std::move(fresh.stmt);
+    prepared.bind_rules = std::move(fresh.bind_rules);
+    prepared.is_query = fresh.is_query;
+    return {};
+}
+
+// Binds one row and runs the statement: a query steps once; anything else
+// runs to its end.
+int run_row(Session &session, PreparedStatement &prepared, const SQLDA *binds, int positions, int32_t row,
+            BindCopy copy, OraError *error) {
+    // The engine re-prepares a statement at most this often in a row when the schema keeps changing.
+    constexpr int kRecompiles = 3;
+    for (int attempt = 0;; ++attempt) {
+        sqlite3_stmt *stmt = prepared.stmt.get();
+        const RuleBinding fitting{session, prepared.bind_rules};
+        if ((*error = bind_row(stmt, binds, positions, row, copy, &fitting))) return SQLITE_ERROR;
+        session.stepping_writes = &prepared.written_tables;
+        int rc = sqlite3_step(stmt);
+        while (rc == SQLITE_ROW && !prepared.is_query) rc = sqlite3_step(stmt);
+        session.stepping_writes = nullptr;
+        if (rc != SQLITE_AUTH || attempt == kRecompiles) return rc;
+        sqlite3_reset(stmt);
+        if ((*error = recompile(session, prepared))) return SQLITE_ERROR;
+        if (sqlite3_bind_parameter_count(prepared.stmt.get()) != positions) {
+            *error = ora_error(-1008, "the statement changed its bind positions");
+            return SQLITE_ERROR;
+        }
+    }
+}
+
+// Rows 0..iters-1 of the binds through the statement.
+Outcome step_rows(Session &session, PreparedStatement &prepared, const SQLDA *binds, int positions, int32_t iters,
+                  BindCopy copy, bool count_changes) {
     int64_t rows = 0;
     OraError error;
     for (int32_t row = 0; row < iters && !error; ++row) {
-        error = bind_row(stmt, binds, positions, row, copy);
+        const int rc = run_row(session, prepared, binds, positions, row, copy, &error);
         if (error) break;
-        int rc = sqlite3_step(stmt);
-        while (rc == SQLITE_ROW && !query) rc = sqlite3_step(stmt);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            error = map_statement_error(stmt, rc);
+            error = map_statement_error(prepared.stmt.get(), rc);
         else if (count_changes)
-            rows += sqlite3_changes64(db);
-        sqlite3_reset(stmt);
+            rows += sqlite3_changes64(session.db());
+        sqlite3_reset(prepared.stmt.get());
     }
     // No pointer into the caller's areas outlives the call.
-    if (copy == BindCopy::None && positions > 0) sqlite3_clear_bindings(stmt);
+    if (copy == BindCopy::None && positions > 0) sqlite3_clear_bindings(prepared.stmt.get());
     const auto count = static_cast<int32_t>(std::min<int64_t>(rows, std::numeric_limits<int32_t>::max()));
     return error ? failure(std::move(error), count) : success(count);
+}
+
+// ALTER TABLE, in one transaction with the removal of the rule triggers an
+// older build may have left on the table (the engine refuses to drop a
+// column a trigger names): both happen, or neither.
+Outcome alter_table(Session &session, PreparedStatement &prepared, const SQLDA *binds, int positions, BindCopy copy) {
+    if (OraError error = begin_work(session)) return failure(std::move(error));
+    Outcome outcome = success();
+    if (OraError error = remove_column_rules(session.db(), prepared.altered_table)) outcome = failure(std::move(error));
+    if (outcome.sqlcode == 0) outcome = step_rows(session, prepared, binds, positions, 1, copy, false);
+    OraError ended = outcome.sqlcode == 0 ? commit_work(session) : rollback_work(session);
+    if (outcome.sqlcode == 0 && ended) return failure(std::move(ended));
+    return outcome;
+}
+
+// Prepares with the session recording what the statement writes.
+int prepare_recording(Session &session, const std::string &sql, unsigned flags, sqlite3_stmt **stmt,
+                      const char **tail) {
+    session.compiling = true;
+    session.writes.clear();
+    const int rc = sqlite3_prepare_v3(session.db(), sql.data(), static_cast<int>(sql.size()), flags, stmt, tail);
+    session.compiling = false;
+    return rc;
 }
 
 }  // namespace
@@ -61,21 +119,29 @@ OraError compile_statement(Session &session, std::string_view oracle_text, Lifet
     TranslatedSql translated;
     if (OraError error = translate_sql(oracle_text, &translated)) return error;
     out->cls = translated.cls;
-    out->ddl_table = std::move(translated.ddl_table);
+    out->altered_table = std::move(translated.altered_table);
     out->alters_date_format = translated.alters_session_date_format;
     out->date_format = std::move(translated.session_date_format);
+    out->oracle_text.assign(oracle_text);
+    out->kept = lifetime == Lifetime::Kept;
     if (carried_out_by_runtime(out->cls)) return {};
 
+    std::string sql = translated.sql;
+    if (OraError error = apply_column_rules(session, translated, &sql, &out->bind_rules)) return error;
     sqlite3_stmt *raw = nullptr;
     const char *tail = nullptr;
-    const std::string &sql = translated.sql;
     const unsigned flags = lifetime == Lifetime::Kept ? SQLITE_PREPARE_PERSISTENT : 0;
-    const int rc = sqlite3_prepare_v3(session.db(), sql.data(), static_cast<int>(sql.size()), flags, &raw, &tail);
+    const int rc = prepare_recording(session, sql, flags, &raw, &tail);
     StmtHandle stmt(raw);
     if (rc != SQLITE_OK) return map_sqlite_error(session.db(), rc);
     if (!stmt) return ora_error(-900, "no statement in the text");
     if (OraError error = check_tail(std::string_view(tail, static_cast<size_t>(sql.data() + sql.size() - tail))))
         return error;
+    if (OraError error = check_rules_reached(session, translated.dml)) return error;
+    for (const CompiledWrite &w : session.writes)
+        if (std::none_of(out->written_tables.begin(), out->written_tables.end(),
+                         [&](const std::string &t) { return same_name(t, w.table); }))
+            out->written_tables.push_back(w.table);
     out->is_query = out->cls == StatementClass::Query ||
                     (out->cls == StatementClass::Other && sqlite3_column_count(raw) > 0);
     out->stmt = std::move(stmt);
@@ -96,28 +162,19 @@ Outcome run_statement(Session &session, PreparedStatement &prepared, const SQLDA
     default:
         break;
     }
-    sqlite3_stmt *stmt = prepared.stmt.get();
-    const int positions = sqlite3_bind_parameter_count(stmt);
+    const int positions = sqlite3_bind_parameter_count(prepared.stmt.get());
     if (OraError error = check_bind_entries(binds, positions)) return failure(std::move(error));
     if (OraError error = renew_read_view(session)) return failure(std::move(error));
 
     if (prepared.cls == StatementClass::Ddl) {
         if (OraError error = commit_work(session)) return failure(std::move(error));
-        if (prepared.ddl_table.empty()) return step_rows(stmt, binds, positions, 1, copy, false, false);
-        // The rule triggers name the table's columns: they come off while the
-        // table changes (SQLite refuses to drop a column a trigger names) and
-        // go back on for whatever the table is afterwards.
-        if (OraError error = remove_column_rules(session.db(), prepared.ddl_table)) return failure(std::move(error));
-        Outcome outcome = step_rows(stmt, binds, positions, 1, copy, false, false);
-        OraError reinstalled = install_column_rules(session.db(), prepared.ddl_table);
-        if (outcome.sqlcode != 0) return outcome;  // a table that does not exist has no rules to restore
-        if (reinstalled) return failure(std::move(reinstalled));
-        return success();
+        if (prepared.altered_table.empty()) return step_rows(session, prepared, binds, positions, 1, copy, false);
+        return alter_table(session, prepared, binds, positions, copy);
     }
     const bool dml = prepared.cls == StatementClass::Dml;
     if (dml)
         if (OraError error = begin_work(session)) return failure(std::move(error));
-    return step_rows(stmt, binds, positions, iters, copy, dml, prepared.is_query);
+    return step_rows(session, prepared, binds, positions, iters, copy, dml);
 }
 
 }  // namespace sqlrt

@@ -12,17 +12,22 @@ namespace sqlrt {
 
 enum class Lifetime { OneShot, Kept };
 
-// Translates Oracle text and prepares it on the session's connection.
-// ORA-00933 (ORA-00911 for a ';') when more than blanks follow the statement.
+// Translates Oracle text, routes the values it writes into ruled columns
+// through their rules (see rt_column_rules.h), and prepares it on the
+// session's connection.  ORA-00933 (ORA-00911 for a ';') when more than
+// blanks follow the statement; ORA-03001 for a write into a ruled column in
+// a form the runtime does not fit.
 OraError compile_statement(Session &session, std::string_view oracle_text, Lifetime lifetime, PreparedStatement *out);
 
 // Runs rows 0..iters-1 of the binds (iters > 0), stopping at the first
 // failing row; rows counts the DML changes of the rows before it.
 //   DML:       begins a transaction first when none is open
-//   DDL:       commits, runs once in its own transaction, renews the column
-//              rules of a created or altered table
+//   DDL:       commits, runs once in its own transaction (ALTER TABLE with
+//              the removal of an older build's rule triggers)
 //   query:     steps once per row, keeps no rows
 //   ALTER SESSION, COMMIT, ROLLBACK: carried out by the runtime, once
+// A statement the engine must re-prepare after a change of the schema is
+// compiled anew, with the rules as they are then, and its row run again.
 // Closes the statement's cursor when it was open.
 Outcome run_statement(Session &session, PreparedStatement &prepared, const SQLDA *binds, int32_t iters, BindCopy copy);
 

@@ -1,5 +1,7 @@
 #include "rt_session.h"
 
+#include <cstring>
+
 namespace sqlrt {
 
 void PreparedStatement::close_cursor() {
@@ -10,9 +12,39 @@ void PreparedStatement::close_cursor() {
     exhausted = false;
 }
 
+namespace {
+
+int authorize(void *arg, int action, const char *table, const char *column, const char *database,
+              const char *trigger) {
+    if (action != SQLITE_INSERT && action != SQLITE_UPDATE) return SQLITE_OK;
+    if (!table || std::strncmp(table, "sqlite_", 7) == 0) return SQLITE_OK;
+    auto *session = static_cast<Session *>(arg);
+    if (!session->compiling) {
+        if (session->stepping_writes)
+            for (const std::string &written : *session->stepping_writes)
+                if (same_name(written, table)) return SQLITE_DENY;
+        return SQLITE_OK;
+    }
+    // What triggers write is theirs to fit (the triggers of older builds do).
+    if (!trigger) {
+        try {
+            session->writes.push_back(
+                {action == SQLITE_INSERT, database ? database : "", table, column ? column : ""});
+        } catch (...) {
+            return SQLITE_DENY;
+        }
+    }
+    return SQLITE_OK;
+}
+
+}  // namespace
+
+Session::Session(sqlite3 *db) : db_(db) { sqlite3_set_authorizer(db_, authorize, this); }
+
 Session::~Session() {
     // Statements first: closing the connection rolls back uncommitted work.
     statements.clear();
+    table_rules = TableRuleReader();
     sqlite3_close_v2(db_);
 }
 

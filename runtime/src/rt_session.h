@@ -7,10 +7,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
+#include "ora_column_rule.h"
 #include "ora_functions.h"
 #include "ora_sql_text.h"
+#include "ora_table_rules.h"
 
 namespace sqlrt {
 
@@ -19,6 +23,14 @@ struct StmtFinalizer {
 };
 using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
+// The rules of the bind positions that go straight into ruled columns,
+// and the room their values are fitted in.
+struct BindRules {
+    std::vector<std::optional<ColumnRule>> rules;  // by position; empty when none has one
+    std::vector<std::string> fitted;               // by position: the bytes of the value fitted
+    bool empty() const { return rules.empty(); }
+};
+
 // A statement prepared under one identity, with its cursor.
 struct PreparedStatement {
     // NULL for the classes the runtime carries out itself (ALTER SESSION,
@@ -26,9 +38,13 @@ struct PreparedStatement {
     StmtHandle stmt;
     StatementClass cls = StatementClass::Other;
     bool is_query = false;           // produces rows: OPEN keeps them for FETCH
-    std::string ddl_table;           // CREATE/ALTER TABLE: whose column rules to renew
+    std::string altered_table;       // ALTER TABLE: the table it changes
     bool alters_date_format = false;
     std::string date_format;
+    std::string oracle_text;         // as prepared: a statement the engine must re-prepare is compiled anew
+    bool kept = false;               // prepared to run many times
+    BindRules bind_rules;
+    std::vector<std::string> written_tables;  // by the statement itself, when compiled
 
     // The cursor.  A query cursor steps once at OPEN and keeps that row
     // pending, so OPEN reports the first step's errors.
@@ -41,10 +57,16 @@ struct PreparedStatement {
     void close_cursor();
 };
 
+// A write the engine reported while a statement was compiled.
+struct CompiledWrite {
+    bool insert = false;  // else an update of `column`
+    std::string database, table, column;
+};
+
 class Session {
 public:
     // Takes ownership of db.
-    explicit Session(sqlite3 *db) : db_(db) {}
+    explicit Session(sqlite3 *db);
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -58,6 +80,19 @@ public:
         auto it = statements.find(stmtid);
         return it == statements.end() ? nullptr : &it->second;
     }
+
+    TableRuleReader table_rules;
+
+    // While true, the writes of a statement being prepared are recorded.
+    bool compiling = false;
+    std::vector<CompiledWrite> writes;
+    // The tables the statement being stepped wrote when it was compiled.
+    // The engine may not prepare it again on its own: re-prepared after a
+    // change of the schema, it fails with SQLITE_AUTH, and the runtime
+    // compiles it anew with the rules as they are then.  What else the
+    // engine prepares while a statement steps (VACUUM's copies, say) writes
+    // other tables.
+    const std::vector<std::string> *stepping_writes = nullptr;
 
 private:
     sqlite3 *db_;

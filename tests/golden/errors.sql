@@ -19,5 +19,5 @@ create table accounts (id number);
 -- a parameter marker that the host does not bind
 select ? from dual;
 select id, owner, balance from accounts;
--- an unterminated literal never ends the statement: the host cannot convert it
+-- an unterminated literal never ends the statement: it is not run
 select 'abc from accounts;

@@ -22,6 +22,7 @@ const Variant &plain_variant() { return variants()[2]; }
 std::string variant_name(const testing::TestParamInfo<Variant> &info) { return info.param.name; }
 
 Driver::Driver(const Variant &variant) : variant_(variant) {
+    sqlrt_journal_enable(1);  // the tests read what was issued
     char error[512] = {};
     driver_ = kxhost_load(variant.path, error, sizeof error);
     if (!driver_) {

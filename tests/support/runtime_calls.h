@@ -299,10 +299,13 @@ private:
     std::optional<std::string> old_;
 };
 
-// Runs every test with no fault armed and an empty journal.
+// Runs every test with no fault armed and an empty journal, journaling.
 class RuntimeTest : public testing::Test {
 protected:
-    void SetUp() override { sqlrt_test_reset(); }
+    void SetUp() override {
+        sqlrt_test_reset();
+        sqlrt_journal_enable(1);
+    }
     void TearDown() override { sqlrt_test_reset(); }
 };
 

@@ -1,0 +1,58 @@
+#include "ora_table_rules.h"
+
+#include <cctype>
+
+namespace sqlrt {
+
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool TableRules::any_rule() const {
+    for (const TableColumn &c : columns)
+        if (c.rule) return true;
+    return false;
+}
+
+const TableColumn *TableRules::column(std::string_view name) const {
+    for (const TableColumn &c : columns)
+        if (same_name(c.name, name)) return &c;
+    return nullptr;
+}
+
+OraError TableRuleReader::read(sqlite3 *db, std::string_view schema, std::string_view table, TableRules *out) {
+    out->columns.clear();
+    if (!stmt_) {
+        // Kept for the life of the connection: one is read per statement prepared.
+        sqlite3_stmt *raw = nullptr;
+        const int rc = sqlite3_prepare_v3(db, "SELECT name, type FROM pragma_table_info(?1, ?2)", -1,
+                                          SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+        if (rc != SQLITE_OK) return map_sqlite_error(db, rc);
+        stmt_.reset(raw);
+    }
+    sqlite3_stmt *stmt = stmt_.get();
+    sqlite3_bind_text64(stmt, 1, table.data(), table.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (schema.empty())
+        sqlite3_bind_null(stmt, 2);
+    else
+        sqlite3_bind_text64(stmt, 2, schema.data(), schema.size(), SQLITE_STATIC, SQLITE_UTF8);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+        const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
+        TableColumn column;
+        column.name = name ? name : "";
+        if (type) column.rule = rule_for_declared_type(type);
+        out->columns.push_back(std::move(column));
+    }
+    OraError error = rc == SQLITE_DONE ? OraError{} : map_sqlite_error(db, rc);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return error;
+}
+
+}  // namespace sqlrt

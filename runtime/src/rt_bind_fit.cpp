@@ -1,0 +1,20 @@
+// The bind path of the column rules: a value bound for a ruled column is
+// fitted here and its stored form bound, which the column's affinity keeps
+// as it is.
+#include "rt_column_rules.h"
+
+namespace sqlrt {
+
+OraError bind_fitted(Session &session, BindRules &rules, sqlite3_stmt *stmt, int position, const EngineValue &v,
+                     sqlite3_destructor_type lifetime) {
+    const auto i = static_cast<size_t>(position - 1);
+    const FitResult f = fit_value(*rules.rules[i], v, session.settings, &rules.fitted[i]);
+    if (f.error) return ora_error(f.error);
+    const EngineValue &stored = f.changed ? f.value : v;
+    // The caller's bytes keep the caller's lifetime; ours live until the next row.
+    const bool callers = stored.bytes.data() == v.bytes.data() && !stored.bytes.empty();
+    const int rc = bind_value(stmt, position, stored, callers ? lifetime : SQLITE_STATIC);
+    return rc == SQLITE_OK ? OraError{} : map_sqlite_error(session.db(), rc);
+}
+
+}  // namespace sqlrt

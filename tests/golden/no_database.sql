@@ -1,0 +1,5 @@
+-- env: --unset=SQLRT_DEFAULT_DB
+-- run: -c 'select 1 from dual'
+-- run: -n named -c 'select 1 from dual'
+-- Without -s and without SQLRT_DEFAULT_DB no database is named: kxsql
+-- says so and how to name one.

@@ -1,0 +1,4 @@
+-- run: - < /dev/zero
+-- address-space: 64
+-- A line that never ends, under an address-space limit: kxsql runs out of
+-- memory, says so and ends with status 2 instead of aborting.

@@ -1,0 +1,121 @@
+// Values keep what was given, through the driver: character columns their
+// text, RAW, LONG RAW and BLOB columns their bytes, numbers their digits.
+// A number the engine cannot hold exactly is refused with ORA-01426, never
+// stored or shown rounded.
+#include <string>
+#include <vector>
+
+#include "statement_fixture.h"
+
+namespace {
+
+class StoredValues : public testing::Test {
+protected:
+    kxtest::ConnectedSession db;
+
+    void SetUp() override {
+        db.exec("CREATE TABLE k (id NUMBER(4), v VARCHAR2(30), c CHAR(6), l LONG, cl CLOB, ri ROWID, ts TIMESTAMP,"
+                " r RAW(4), lr LONG RAW, bl BLOB, n NUMBER, n20 NUMBER(20), n52 NUMBER(5,2), f FLOAT, i INTEGER)");
+        db.exec("ALTER TABLE k ADD l2 LONG");
+    }
+
+    // "ORA-nnnnn" of a failed statement.
+    static std::string error_of(const CLIStatement &stmt) {
+        char code[16];
+        std::snprintf(code, sizeof code, "ORA-%05d", -stmt.errinfo.nativeerr);
+        return code;
+    }
+
+    // Writes `value` (SQL text, or after ':' a text the host binds) into a
+    // new row's column: its stored form read past the driver, or the error.
+    std::string store(int id, const std::string &column, const std::string &value) {
+        const bool bound = value[0] == ':';
+        const std::string sql = "INSERT INTO k (id, " + column + ") VALUES (" + std::to_string(id) + ", " +
+                                (bound ? "?" : value) + ")";
+        CLIStatement *stmt = db.statement(sql);
+        kxtest::HostValue text = kxtest::text_value(value.substr(1));
+        std::string result;
+        if (bound) {
+            if (db.fn().Prepare(stmt) != CLI_SUCCESS) return error_of(*stmt);
+            text.bind(stmt->parmtbl[0], 1);
+        }
+        if ((bound ? db.fn().Execute(stmt) : db.fn().ExecDirect(stmt)) != CLI_SUCCESS) return error_of(*stmt);
+        db.commit();
+        const std::vector<std::string> stored = kxtest::sqlite_column(
+            db.file(), "SELECT quote(" + column + ") FROM k WHERE id = " + std::to_string(id));
+        return stored.empty() ? "<no row>" : stored[0];
+    }
+
+    // The first column of a query's first row as the host reads it, or the error.
+    std::string answer(const std::string &sql) {
+        CLIStatement *stmt = db.statement(sql, 1);
+        if (db.fn().ExecDirect(stmt) != CLI_SUCCESS || db.fn().Fetch(stmt) != CLI_SUCCESS) return error_of(*stmt);
+        return kxtest::value_at(stmt->coltbl[0], 0).value_or("<null>");
+    }
+};
+
+TEST_F(StoredValues, EveryDeclaredTypeKeepsWhatWasGiven) {
+    struct Case {
+        const char *column, *value, *stored;
+    } cases[] = {
+        // Character columns keep the text; a number becomes Oracle's text for it.
+        {"l", "'00123'", "'00123'"},
+        {"l", ":1e5", "'1e5'"},
+        {"l", "'1234567890123456789012345678901'", "'1234567890123456789012345678901'"},
+        {"l2", "'00123'", "'00123'"},
+        {"l", "0.5", "'.5'"},
+        {"l", "''", "NULL"},
+        {"cl", ":00123", "'00123'"},
+        {"v", "1e20", "'100000000000000000000'"},
+        {"c", "12", "'12    '"},
+        {"ri", "'00123'", "'00123'"},
+        {"ts", "'2024-03-05 06:07:08.50'", "'2024-03-05 06:07:08.50'"},
+        // Bytes as they are; text is hexadecimal, an odd count led by a zero.
+        {"r", "'00123'", "X'000123'"},
+        {"lr", "'00123'", "X'000123'"},
+        {"lr", ":0a0B", "X'0A0B'"},
+        {"lr", "'xyz'", "ORA-01465"},
+        {"bl", "'414243'", "X'414243'"},
+        {"bl", ":1 2", "ORA-01465"},
+        // Numbers exactly, or ORA-01426.
+        {"n20", "123456789012345678", "123456789012345678"},
+        {"n20", ":9223372036854775807", "9223372036854775807"},
+        {"n20", "12345678901234567890", "ORA-01426"},
+        {"n20", ":12345678901234567890", "ORA-01426"},
+        {"n", ":0.123456789012345", "0.123456789012345"},
+        {"n", ":0.1234567890123456", "ORA-01426"},
+        {"n", ":12345678901234567.000", "12345678901234567"},
+        {"n52", ":1.2345678901234567890", "1.23"},  // rounded to the scale first, as Oracle does
+        {"n", "0.1 + 0.2", "0.3"},
+        {"n", ":-9.99e125", "-9.99e+125"},
+        {"n", ":1e126", "ORA-01426"},
+        {"n", "1e400", "ORA-01426"},
+        {"n", "1.7976931348623157e308", "ORA-01426"},
+        {"n", "1e300 * 1e300", "ORA-01426"},
+        {"n", ":1e-131", "0"},
+        {"f", ":123456789012345678", "123456789012345678"},
+        {"i", "2.5", "3"},
+    };
+    int id = 0;
+    for (const Case &c : cases) EXPECT_EQ(c.stored, store(++id, c.column, c.value)) << c.column << " " << c.value;
+}
+
+TEST_F(StoredValues, HostReadsNumbersExactlyOrAnError) {
+    struct Case {
+        const char *sql, *expected;
+    } cases[] = {
+        {"SELECT CAST(1.5 AS NUMBER(5,0)) FROM dual", "2"},
+        {"SELECT CAST(CAST(1.55 AS NUMBER(5,1)) AS NUMBER) FROM dual", "1.6"},
+        {"SELECT CAST('2.45' AS NUMBER(3,1)) + CAST(2.5 AS INTEGER) FROM dual", "5.5"},
+        {"SELECT CAST(12345 AS NUMBER(3)) FROM dual", "ORA-01438"},
+        {"SELECT CAST('abc' AS NUMBER) FROM dual", "ORA-01722"},
+        {"SELECT 0.1 + 0.2 FROM dual", ".3"},
+        {"SELECT 9223372036854775807 FROM dual", "9223372036854775807"},
+        {"SELECT 12345678901234567890 FROM dual", "ORA-01426"},
+        {"SELECT 1e300 * 1e300 FROM dual", "ORA-01426"},
+        {"SELECT TO_NUMBER('12345678901234567890') FROM dual", "ORA-01426"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(c.expected, answer(c.sql)) << c.sql;
+}
+
+}  // namespace
