@@ -21,4 +21,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ENV{PKG_CONFIG_LIBDIR} "${KX_TARGET_ROOT}/lib/pkgconfig:${KX_TARGET_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-mips -L ${KX_TARGET_ROOT})
+# By its full path: tests start it with execv.
+find_program(KX_QEMU_MIPS qemu-mips REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${KX_QEMU_MIPS} -L ${KX_TARGET_ROOT})
