@@ -15,7 +15,7 @@ const SessionSettings &session(sqlite3_context *ctx) {
     return *static_cast<const SessionSettings *>(sqlite3_user_data(ctx));
 }
 
-void bad_rule(sqlite3_context *ctx) { result_ora_error(ctx, -902); }
+void bad_rule(sqlite3_context *ctx) { result_ora_error(ctx, ora::kInvalidDatatype); }
 
 void result_fitted(sqlite3_context *ctx, const FitResult &f, sqlite3_value *original) {
     if (!f.changed) return sqlite3_result_value(ctx, original);
@@ -54,7 +54,7 @@ void guarded(sqlite3_context *ctx, Body body) {
     } catch (const std::bad_alloc &) {
         sqlite3_result_error_nomem(ctx);
     } catch (...) {
-        result_ora_error(ctx, -600);
+        result_ora_error(ctx, ora::kInternalError);
     }
 }
 

@@ -12,7 +12,7 @@ namespace {
 // A step that failed under a cursor: ROLLBACK may have aborted it.
 OraError step_error(sqlite3_stmt *stmt, int rc) {
     if (rc == SQLITE_ABORT && sqlite3_extended_errcode(sqlite3_db_handle(stmt)) == SQLITE_ABORT_ROLLBACK)
-        return ora_error(-1002, "the transaction the cursor read in was rolled back");
+        return ora_error(ora::kFetchOutOfSequence, "the transaction the cursor read in was rolled back");
     return map_statement_error(stmt, rc);
 }
 
@@ -38,7 +38,7 @@ bool advance(PreparedStatement &cursor, OraError *error) {
 
 Outcome run_open(Session &session, const sqlrt_stmt &stmt) {
     PreparedStatement *cursor = session.statement(stmt.stmtid);
-    if (!cursor) return failure(ora_error(-1003));
+    if (!cursor) return failure(ora_error(ora::kNoStatementParsed));
     cursor->close_cursor();
     cursor->rows_fetched = 0;
     if (!cursor->is_query) {
@@ -64,14 +64,15 @@ Outcome run_open(Session &session, const sqlrt_stmt &stmt) {
 
 Outcome run_fetch(Session &session, const sqlrt_stmt &stmt) {
     PreparedStatement *cursor = session.statement(stmt.stmtid);
-    if (!cursor || !cursor->open) return failure(ora_error(-1001));
+    if (!cursor || !cursor->open) return failure(ora_error(ora::kInvalidCursor));
     if (stmt.iters <= 0) return failure(bad_iteration_count(stmt.iters));
-    if (!cursor->is_query) return Outcome{kNoMoreRows, cursor->rows_fetched, ora_error(-1403).text};
+    if (!cursor->is_query) return Outcome{kNoMoreRows, cursor->rows_fetched, ora_error(ora::kNoDataFound).text};
     const SQLDA *desc = stmt.desc;
     const int items = desc ? desc->N : 0;
     const int columns = sqlite3_column_count(cursor->stmt.get());
     if (items < 0 || items > columns)
-        return failure(ora_error(-1007, std::to_string(items) + " items for " + std::to_string(columns) + " columns"),
+        return failure(ora_error(ora::kNotInSelectList,
+                                 std::to_string(items) + " items for " + std::to_string(columns) + " columns"),
                        cursor->rows_fetched);
     if (OraError error = check_output_entries(desc, items)) return failure(std::move(error), cursor->rows_fetched);
 
@@ -95,7 +96,7 @@ Outcome run_fetch(Session &session, const sqlrt_stmt &stmt) {
         ++delivered;
     }
     if (fault) return failure(fault->error, cursor->rows_fetched);
-    if (delivered < stmt.iters) return Outcome{kNoMoreRows, cursor->rows_fetched, ora_error(-1403).text};
+    if (delivered < stmt.iters) return Outcome{kNoMoreRows, cursor->rows_fetched, ora_error(ora::kNoDataFound).text};
     return success(cursor->rows_fetched);
 }
 

@@ -82,16 +82,17 @@ void describe_name(sqlite3_stmt *stmt, int col, SQLDA &desc) {
 
 Outcome run_describe(Session &session, const sqlrt_stmt &stmt) {
     PreparedStatement *prepared = session.statement(stmt.stmtid);
-    if (!prepared) return failure(ora_error(-1003));
+    if (!prepared) return failure(ora_error(ora::kNoStatementParsed));
     SQLDA *desc = stmt.desc;
-    if (!desc) return failure(ora_error(-932, "DESCRIBE without a descriptor"));
+    if (!desc) return failure(ora_error(ora::kInconsistentDatatypes, "DESCRIBE without a descriptor"));
     sqlite3_stmt *query = prepared->stmt.get();
     const int items = prepared->is_query ? sqlite3_column_count(query) : 0;
     if (items > desc->N) {
         desc->F = -items;
         return success();
     }
-    if (items > 0 && (!desc->T || !desc->L)) return failure(ora_error(-932, "select descriptor without arrays"));
+    if (items > 0 && (!desc->T || !desc->L))
+        return failure(ora_error(ora::kInconsistentDatatypes, "select descriptor without arrays"));
     for (int col = 0; col < items; ++col) {
         DeclaredType type;
         bool nullable = true;

@@ -20,14 +20,14 @@ OraError check_tail(std::string_view tail) {
     auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     auto first = std::find_if_not(tail.begin(), tail.end(), blank);
     if (first == tail.end()) return {};
-    if (*first == ';' && std::all_of(first + 1, tail.end(), blank)) return ora_error(-911);
-    return ora_error(-933);
+    if (*first == ';' && std::all_of(first + 1, tail.end(), blank)) return ora_error(ora::kInvalidCharacter);
+    return ora_error(ora::kCommandNotEnded);
 }
 
 OraError alter_session(Session &session, const PreparedStatement &prepared) {
     if (!prepared.alters_date_format) return {};  // other settings are accepted as they are
     std::optional<DateFormat> format = DateFormat::parse(prepared.date_format);
-    if (!format) return ora_error(-1821, prepared.date_format);
+    if (!format) return ora_error(ora::kDateFormatNotRecognized, prepared.date_format);
     session.settings.date_format = std::move(*format);
     return {};
 }
@@ -64,7 +64,7 @@ int run_row(Session &session, PreparedStatement &prepared, const SQLDA *binds, i
         sqlite3_reset(stmt);
         if ((*error = recompile(session, prepared))) return SQLITE_ERROR;
         if (sqlite3_bind_parameter_count(prepared.stmt.get()) != positions) {
-            *error = ora_error(-1008, "the statement changed its bind positions");
+            *error = ora_error(ora::kNotAllVariablesBound, "the statement changed its bind positions");
             return SQLITE_ERROR;
         }
     }
@@ -134,7 +134,7 @@ OraError compile_statement(Session &session, std::string_view oracle_text, Lifet
     const int rc = prepare_recording(session, sql, flags, &raw, &tail);
     StmtHandle stmt(raw);
     if (rc != SQLITE_OK) return map_sqlite_error(session.db(), rc);
-    if (!stmt) return ora_error(-900, "no statement in the text");
+    if (!stmt) return ora_error(ora::kInvalidSqlStatement, "no statement in the text");
     if (OraError error = check_tail(std::string_view(tail, static_cast<size_t>(sql.data() + sql.size() - tail))))
         return error;
     if (OraError error = check_rules_reached(session, translated.dml)) return error;
