@@ -83,6 +83,7 @@ TEST_F(OracleAnswers, CharComparesBlankPaddedWithChar) {
         {"SELECT id FROM t WHERE c = ?", "1", {"ab"}},
         {"SELECT id FROM t WHERE c IN ('zz', 'x') ORDER BY id", "2"},
         {"SELECT id FROM t WHERE c = c5", "1"},
+        {"SELECT id FROM t WHERE CAST(id AS CHAR(3)) = '1'", "1"},
         {"SELECT 1 FROM dual WHERE 'ab' = 'ab  ' AND ? = 'ab '", "1", {"ab"}},
         {"SELECT 1 FROM dual WHERE 'ab' > ?", "1", {"ab\t"}},  // 'ab ' > 'ab\t'
         // VARCHAR2 on either side: not padded.

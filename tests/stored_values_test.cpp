@@ -64,6 +64,7 @@ TEST_F(StoredValues, EveryDeclaredTypeKeepsWhatWasGiven) {
         {"l", "'1234567890123456789012345678901'", "'1234567890123456789012345678901'"},
         {"l2", "'00123'", "'00123'"},
         {"l", "0.5", "'.5'"},
+        {"l", "CAST('00123' AS RAW(4))", "'000123'"},
         {"l", "''", "NULL"},
         {"cl", ":00123", "'00123'"},
         {"v", "1e20", "'100000000000000000000'"},
@@ -109,6 +110,10 @@ TEST_F(StoredValues, HostReadsNumbersExactlyOrAnError) {
         {"SELECT CAST('2.45' AS NUMBER(3,1)) + CAST(2.5 AS INTEGER) FROM dual", "5.5"},
         {"SELECT CAST(12345 AS NUMBER(3)) FROM dual", "ORA-01438"},
         {"SELECT CAST('abc' AS NUMBER) FROM dual", "ORA-01722"},
+        // CAST to a character type pads CHAR and cuts text, as Oracle does; other values must fit.
+        {"SELECT CAST(12 AS CHAR(5)) || '|' FROM dual", "12   |"},
+        {"SELECT CAST('abcdef' AS VARCHAR2(3)) || CAST('xyz' AS CHAR) FROM dual", "abcx"},
+        {"SELECT CAST(12345 AS VARCHAR2(3)) FROM dual", "ORA-25137"},
         {"SELECT 0.1 + 0.2 FROM dual", ".3"},
         {"SELECT 9223372036854775807 FROM dual", "9223372036854775807"},
         {"SELECT 12345678901234567890 FROM dual", "ORA-01426"},

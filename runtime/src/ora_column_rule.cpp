@@ -342,4 +342,21 @@ FitResult fit_value(const ColumnRule &rule, const EngineValue &v, const SessionS
     return f;
 }
 
+FitResult cast_value(const ColumnRule &rule, const EngineValue &v, const SessionSettings &session,
+                     std::string *storage) {
+    const bool to_characters = rule.kind == ColumnRule::Kind::Varchar2 || rule.kind == ColumnRule::Kind::Char;
+    if (to_characters && v.type == SQLITE_TEXT && v.bytes.size() > limit_of(rule)) {
+        size_t cut = limit_of(rule);
+        while (cut > 0 && (static_cast<unsigned char>(v.bytes[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+        EngineValue shorter = v;
+        shorter.bytes = v.bytes.substr(0, cut);
+        FitResult f = fit_value(rule, shorter, session, storage);
+        if (!f.changed) set_text(&f, storage, shorter.bytes);
+        return f;
+    }
+    FitResult f = fit_value(rule, v, session, storage);
+    if (f.error == ora::kValueTooLarge) f.error = ora::kDataValueOutOfRange;
+    return f;
+}
+
 }  // namespace sqlrt

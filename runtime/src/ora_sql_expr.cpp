@@ -518,8 +518,12 @@ Operand ExpressionRewriter::cast_expression() {
         edits_->replace(pos_, pos_ + 2, "");
     } else if (is_any_word(type, {"NUMBER", "NUMERIC", "DECIMAL", "INTEGER", "INT", "SMALLINT", "FLOAT", "REAL"})) {
         o.kind = ValueKind::Number;
-    } else if (is_any_word(type, {"VARCHAR2", "VARCHAR", "NVARCHAR2", "CHAR", "NCHAR", "CLOB"})) {
+    } else if (is_any_word(type, {"CHAR", "NCHAR"})) {
+        o.kind = ValueKind::Char;
+    } else if (is_any_word(type, {"VARCHAR2", "VARCHAR", "NVARCHAR2", "CLOB"})) {
         o.kind = ValueKind::Text;
+    } else if (type.is_word("RAW")) {
+        o.kind = ValueKind::Raw;
     }
     scan(close);
     pos_ = close + 1;

@@ -278,7 +278,7 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out, ColumnC
             end_of_statement = k;  // the engine locks whole databases: FOR UPDATE has nothing to add
         } else if (t.kind == TokenKind::Number && check_number_literal(t.text)) {
             return ora_error(ora::kNumericOverflow);
-        } else if (NumberCast cast; read_number_cast(s, k, &cast)) {
+        } else if (FittedCast cast; read_fitted_cast(s, k, &cast)) {
             replace(k, k + 2, std::move(cast.call));
             replace(cast.as, cast.close, " ");
             skip_to[cast.as] = cast.close;
