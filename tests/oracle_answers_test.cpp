@@ -28,6 +28,11 @@ protected:
     std::string answer(const Case &c, std::string *names = nullptr) {
         CLIStatement *stmt = db.statement(c.sql, 1);
         if (db.fn().Prepare(stmt) != CLI_SUCCESS) return error_of(*stmt);
+        return run(stmt, c, names);
+    }
+
+    // Runs a prepared statement.
+    std::string run(CLIStatement *stmt, const Case &c, std::string *names = nullptr) {
         std::vector<kxtest::HostValue> values;
         for (const std::string &p : c.params) values.push_back(kxtest::text_value(p));
         for (size_t i = 0; i < values.size() && i < static_cast<size_t>(stmt->parmcnt); ++i)
@@ -134,6 +139,23 @@ TEST_F(OracleAnswers, DateComparedWithTextReadsTheSessionFormat) {
     });
     db.exec("ALTER SESSION SET NLS_DATE_FORMAT = 'DD.MM.YYYY'");
     expect({{"SELECT id FROM t WHERE d > '01.02.2024'", "2"}});
+}
+
+// Prepared before its table was made again with other types, a statement
+// answers by the types of the table it runs on.
+TEST_F(OracleAnswers, StatementsPreparedBeforeTheirTableChangedAnswerForTheNewTable) {
+    const Case cases[] = {
+        {"SELECT id FROM u WHERE c = 'ab'", "1"},
+        {"SELECT id FROM u WHERE d < '2024-02-01 00:00:00' AND c IS NULL", "2"},
+    };
+    db.exec("CREATE TABLE u (id NUMBER, c CHAR(3), d VARCHAR2(20))");
+    std::vector<CLIStatement *> prepared;
+    for (const Case &c : cases) prepared.push_back(db.prepared(c.sql, 1, static_cast<uint16_t>(prepared.size() + 1)));
+    db.exec("DROP TABLE u");
+    db.exec("CREATE TABLE u (id NUMBER, c VARCHAR2(3), d DATE)");
+    db.exec("INSERT INTO u VALUES (1, 'ab', '2024-03-01 00:00:00')");
+    db.exec("INSERT INTO u VALUES (2, NULL, '2024-01-01 00:00:00')");
+    for (size_t i = 0; i < prepared.size(); ++i) EXPECT_EQ(cases[i].answer, run(prepared[i], cases[i])) << cases[i].sql;
 }
 
 TEST_F(OracleAnswers, ItemsAreNamedAsOracleNamesThem) {

@@ -16,10 +16,9 @@ OraError step_error(sqlite3_stmt *stmt, int rc) {
     return map_statement_error(stmt, rc);
 }
 
-// Moves the cursor to its next row; false at the end or on error.
-bool advance(PreparedStatement &cursor, OraError *error) {
+// Moves the cursor to the row of a step that returned rc; false at the end or on error.
+bool took_step(PreparedStatement &cursor, int rc, OraError *error) {
     sqlite3_stmt *stmt = cursor.stmt.get();
-    const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
         cursor.row_pending = true;
         cursor.on_row = true;
@@ -32,6 +31,11 @@ bool advance(PreparedStatement &cursor, OraError *error) {
         sqlite3_reset(stmt);
     }
     return false;
+}
+
+// Moves the cursor to its next row; false at the end or on error.
+bool advance(PreparedStatement &cursor, OraError *error) {
+    return took_step(cursor, sqlite3_step(cursor.stmt.get()), error);
 }
 
 }  // namespace
@@ -54,9 +58,9 @@ Outcome run_open(Session &session, const sqlrt_stmt &stmt) {
     const int positions = sqlite3_bind_parameter_count(query);
     if (OraError error = check_bind_entries(stmt.desc, positions)) return failure(std::move(error));
     if (OraError error = renew_read_view(session)) return failure(std::move(error));
-    if (OraError error = bind_row(query, stmt.desc, positions, 0, BindCopy::Copy)) return failure(std::move(error));
     OraError error;
-    advance(*cursor, &error);
+    const int rc = run_row(session, *cursor, stmt.desc, positions, 0, BindCopy::Copy, &error);
+    if (!error) took_step(*cursor, rc, &error);
     if (error) return failure(std::move(error));
     cursor->open = true;
     return success();
