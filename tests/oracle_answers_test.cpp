@@ -169,6 +169,8 @@ TEST_F(OracleAnswers, ItemsAreNamedAsOracleNamesThem) {
         {"SELECT n + n + n + n + n + n + n + n + n + n + n + n + n + n + n + n FROM t",
          "N+N+N+N+N+N+N+N+N+N+N+N+N+N+N+"},
         {"SELECT * FROM (SELECT d - 1 FROM t)", "D-1"},
+        {"SELECT 1 AS \"MixedCase\", 2 \"a b\", 3 AS Lower_Alias, n \"n\", v FROM t", "MixedCase|a b|LOWER_ALIAS|n|V"},
+        {"SELECT * FROM (SELECT n \"n\" FROM t)", "n"},
     };
     for (const auto &c : cases) {
         std::string names;

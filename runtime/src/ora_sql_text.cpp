@@ -292,7 +292,7 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out, ColumnC
         }
     }
 
-    if (OraError err = rewrite_expressions(s, end_of_statement, out->cls, catalog, &edits)) return err;
+    if (OraError err = rewrite_expressions(s, end_of_statement, out->cls, catalog, &edits, &out->quoted_aliases)) return err;
 
     std::vector<size_t> begin_at, end_at;
     edits.write(tokens, s.token_index(end_of_statement), &out->sql, &begin_at, &end_at);

@@ -43,6 +43,7 @@ OraError recompile(Session &session, PreparedStatement &prepared) {
     prepared.stmt = std::move(fresh.stmt);
     prepared.bind_rules = std::move(fresh.bind_rules);
     prepared.typed_tables = std::move(fresh.typed_tables);
+    prepared.quoted_aliases = std::move(fresh.quoted_aliases);
     prepared.is_query = fresh.is_query;
     return {};
 }
@@ -138,6 +139,7 @@ OraError compile_statement(Session &session, std::string_view oracle_text, Lifet
     out->altered_table = std::move(translated.altered_table);
     out->alters_date_format = translated.alters_session_date_format;
     out->date_format = std::move(translated.session_date_format);
+    out->quoted_aliases = std::move(translated.quoted_aliases);
     out->oracle_text.assign(oracle_text);
     out->kept = lifetime == Lifetime::Kept;
     if (carried_out_by_runtime(out->cls)) return {};

@@ -47,6 +47,7 @@ struct PreparedStatement {
     BindRules bind_rules;
     std::vector<std::string> written_tables;  // by the statement itself, when compiled
     std::vector<std::string> typed_tables;    // whose column types the translation read
+    std::vector<std::string> quoted_aliases;  // item names described as they are written
 
     // The cursor.  A query cursor steps once at OPEN and keeps that row
     // pending, so OPEN reports the first step's errors.
