@@ -102,6 +102,8 @@ TEST_F(StoredValues, EveryDeclaredTypeKeepsWhatWasGiven) {
 }
 
 TEST_F(StoredValues, HostReadsNumbersExactlyOrAnError) {
+    db.exec("CREATE TABLE dflt (id NUMBER, c CHAR(6) DEFAULT CAST(12 AS CHAR(4)), n NUMBER DEFAULT round(2.5))");
+    db.exec("INSERT INTO dflt (id) VALUES (1)");
     struct Case {
         const char *sql, *expected;
     } cases[] = {
@@ -114,6 +116,7 @@ TEST_F(StoredValues, HostReadsNumbersExactlyOrAnError) {
         {"SELECT CAST(12 AS CHAR(5)) || '|' FROM dual", "12   |"},
         {"SELECT CAST('abcdef' AS VARCHAR2(3)) || CAST('xyz' AS CHAR) FROM dual", "abcx"},
         {"SELECT CAST(12345 AS VARCHAR2(3)) FROM dual", "ORA-25137"},
+        {"SELECT c || '|' || n FROM dflt", "12    |3"},
         {"SELECT 0.1 + 0.2 FROM dual", ".3"},
         {"SELECT 9223372036854775807 FROM dual", "9223372036854775807"},
         {"SELECT 12345678901234567890 FROM dual", "ORA-01426"},
