@@ -6,9 +6,31 @@
 namespace sqlrt {
 namespace {
 
+// Tables t (a, b, x VARCHAR2(10), d DATE, n NUMBER, c CHAR(3), c5 CHAR(5))
+// and u (v VARCHAR2(10), d DATE), as a schema would declare them.
+class StubCatalog : public ColumnCatalog {
+public:
+    Lookup column(std::string_view, std::string_view table, std::string_view column, ColumnKind *out) override {
+        const ColumnKind text{ValueKind::Text, 0}, date{ValueKind::Date, 0};
+        const std::vector<std::pair<std::string_view, ColumnKind>> t = {
+            {"a", text}, {"b", text}, {"x", text}, {"d", date}, {"n", {ValueKind::Number, 0}},
+            {"c", {ValueKind::Char, 3}}, {"c5", {ValueKind::Char, 5}}};
+        const std::vector<std::pair<std::string_view, ColumnKind>> u = {{"v", text}, {"d", date}};
+        if (table != "t" && table != "u") return Lookup::NoTable;
+        if (column.empty()) return Lookup::Found;
+        for (const auto &[name, kind] : table == "t" ? t : u)
+            if (name == column) {
+                *out = kind;
+                return Lookup::Found;
+            }
+        return Lookup::NoColumn;
+    }
+};
+
 TranslatedSql translate(const char *text) {
+    StubCatalog catalog;
     TranslatedSql t;
-    const OraError err = translate_sql(text, &t);
+    const OraError err = translate_sql(text, &t, &catalog);
     EXPECT_EQ(0, err.code) << text << ": " << err.text;
     return t;
 }
@@ -22,14 +44,14 @@ TEST(TranslateSql, PlaceholdersOutsideLiteralsAndComments) {
         {"SELECT * FROM t WHERE a = :1 AND b = :name", "SELECT * FROM t WHERE a = ? AND b = ?", 2},
         {"INSERT INTO t VALUES (:1, :1)", "INSERT INTO t VALUES (?, ?)", 2},  // each occurrence binds
         {"UPDATE t SET a=:a$1#,b=:b_2", "UPDATE t SET a=?,b=?", 2},
-        {"SELECT TO_CHAR(d, 'HH24:MI:SS') FROM t WHERE x = :x", "SELECT TO_CHAR(d, 'HH24:MI:SS') FROM t WHERE x = ?", 1},
-        {"SELECT 'it''s :1' FROM t", "SELECT 'it''s :1' FROM t", 0},
+        {"SELECT TO_CHAR(d, 'HH24:MI:SS') t FROM t WHERE x = :x", "SELECT TO_CHAR(d, 'HH24:MI:SS') t FROM t WHERE x = ?", 1},
+        {"SELECT 'it''s :1' s FROM t", "SELECT 'it''s :1' s FROM t", 0},
         {"SELECT \":x\" FROM t", "SELECT \":x\" FROM t", 0},
         {"SELECT a -- :1 here\nFROM t", "SELECT a -- :1 here\nFROM t", 0},
         {"SELECT /* :1 */ a FROM t WHERE b = :2", "SELECT /* :1 */ a FROM t WHERE b = ?", 1},
         {"SELECT a::text FROM t", "SELECT a::text FROM t", 0},
-        {"SELECT q'[it's :1]' FROM t WHERE a=:1", "SELECT 'it''s :1' FROM t WHERE a=?", 1},
-        {"SELECT N'x:1' FROM t", "SELECT 'x:1' FROM t", 0},
+        {"SELECT q'[it's :1]' q FROM t WHERE a=:1", "SELECT 'it''s :1' q FROM t WHERE a=?", 1},
+        {"SELECT N'x:1' AS n FROM t", "SELECT 'x:1' AS n FROM t", 0},
         {"SELECT a FROM t WHERE b ^= :1", "SELECT a FROM t WHERE b <> ?", 1},
         {"SELECT emp# FROM t", "SELECT \"emp#\" FROM t", 0},
     };
@@ -45,8 +67,8 @@ TEST(TranslateSql, Rewrites) {
         const char *text;
         const char *sql;
     } cases[] = {
-        {"SELECT SYSDATE FROM dual", "SELECT sqlrt_sysdate() AS SYSDATE FROM dual"},
-        {"select a, sysdate from dual", "select a, sqlrt_sysdate() AS SYSDATE from dual"},
+        {"SELECT SYSDATE FROM dual", "SELECT sqlrt_sysdate() AS \"SYSDATE\" FROM dual"},
+        {"select a, sysdate from dual", "select a, sqlrt_sysdate() AS \"SYSDATE\" from dual"},
         {"INSERT INTO t VALUES (SysDate, 1)", "INSERT INTO t VALUES (sqlrt_sysdate(), 1)"},
         {"SELECT a FROM t WHERE d < SYSDATE", "SELECT a FROM t WHERE d < sqlrt_sysdate()"},
         {"SELECT \"SYSDATE\", t.sysdate, sysdate(1) FROM t", "SELECT \"SYSDATE\", t.sysdate, sysdate(1) FROM t"},
@@ -55,14 +77,65 @@ TEST(TranslateSql, Rewrites) {
         {"truncate table s.t drop storage", "DELETE FROM s.t"},
         {"CREATE TABLE t (a VARCHAR2(10 BYTE), b varchar2(5 char), c NUMBER(*,2))",
          "CREATE TABLE t (a VARCHAR2(10), b varchar2(5), c NUMBER(38,2))"},
-        {"SELECT CAST(a AS VARCHAR2(4 CHAR)) FROM t", "SELECT CAST(a AS VARCHAR2(4)) FROM t"},
+        {"SELECT CAST(a AS VARCHAR2(4 CHAR)) a4 FROM t", "SELECT sqlrt_cast('T4', a  ) a4 FROM t"},
         {"SELECT a FROM t WHERE b = 1 FOR UPDATE OF a NOWAIT", "SELECT a FROM t WHERE b = 1"},
         {"SELECT a FROM t WHERE b IN (SELECT c FROM u) FOR UPDATE", "SELECT a FROM t WHERE b IN (SELECT c FROM u)"},
         {"COMMIT WORK", "COMMIT"},
         {"rollback work", "ROLLBACK"},
-        {"  SELECT 1 FROM dual  \n", "  SELECT 1 FROM dual"},
+        {"  SELECT 1 one FROM dual  \n", "  SELECT 1 one FROM dual"},
     };
     for (const Case &c : cases) EXPECT_EQ(c.sql, translate(c.text).sql) << c.text;
+}
+
+// What the engine runs for Oracle's expressions, the kinds of the columns
+// known (StubCatalog).
+TEST(TranslateSql, ExpressionsTakeOracleMeaning) {
+    struct Case {
+        const char *text;
+        const char *sql;
+    } cases[] = {
+        // Numbers keep the engine's operators; * and - guard what may be a DATE.
+        {"SELECT n + 1 p, n * 2 q FROM t WHERE a * :1 = -b", "SELECT n + 1 p, n * 2 q FROM t WHERE sqlrt_num(a) * sqlrt_num(?) = -sqlrt_num(b)"},
+        {"SELECT a FROM t WHERE d + 1 > SYSDATE - 1/24",
+         "SELECT a FROM t WHERE sqlrt_add(d , 1) > sqlrt_sub(sqlrt_sysdate() , sqlrt_div(1,24))"},
+        {"SELECT a || b || 'x' s, 1 + 2 || 3 p FROM t",
+         "SELECT sqlrt_concat(sqlrt_concat(a , b) , 'x') s, sqlrt_concat(1 + 2 , 3) p FROM t"},
+        // CHAR against CHAR; a column's indexes still serve.
+        {"SELECT a FROM t WHERE c = 'ab' AND c = :1 AND c5 = c AND 'x' = :2 AND a = 'ab' AND c = a",
+         "SELECT a FROM t WHERE c = 'ab ' AND c = sqlrt_char_key(?, 3) AND c5 = c COLLATE sqlrt_char AND "
+         "'x' = ? COLLATE sqlrt_char AND a = 'ab' AND c = a"},
+        {"SELECT a FROM t WHERE d = :1 OR d BETWEEN a AND '2024' OR CAST(a AS DATE) = d",
+         "SELECT a FROM t WHERE d = sqlrt_as_date(?) OR d BETWEEN sqlrt_as_date(a) AND sqlrt_as_date('2024') OR "
+         "sqlrt_as_date(a ) = d"},
+        // Columns of a subquery are typed at run time.
+        {"SELECT q.a FROM (SELECT a FROM t) q WHERE q.a = 'x' AND q.a NOT IN ('y') AND q.a BETWEEN :1 AND 'z'",
+         "SELECT q.a FROM (SELECT a FROM t) q WHERE sqlrt_compare(q.a , 'x') = 0 AND NOT sqlrt_in(q.a  ,'y') AND "
+         "sqlrt_between(q.a , ? , 'z')"},
+        {"SELECT a FROM t WHERE '' IS NULL AND substr(a, 2) = q'[]'",
+         "SELECT a FROM t WHERE NULL IS NULL AND nullif(substr(a, 2), '') = NULL"},
+        {"UPDATE t SET c = 'ab', d = :1 WHERE c = 'ab'", "UPDATE t SET c = 'ab', d = ? WHERE c = 'ab '"},
+        {"INSERT INTO replace (a) VALUES (substr('a', 2))", "INSERT INTO replace (a) VALUES (nullif(substr('a', 2), ''))"},
+        {"SELECT sysdate + 1, a, t.b, count( * ) -- items\n FROM t",
+         "SELECT sqlrt_add(sqlrt_sysdate() , 1) AS \"SYSDATE+1\", a, t.b, count( * ) AS \"COUNT(*)\" -- items\n FROM t"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(c.sql, translate(c.text).sql) << c.text;
+
+    // Arithmetic Oracle refuses.
+    const struct {
+        const char *text;
+        int32_t code;
+    } refusals[] = {
+        {"SELECT d + d FROM t", -975},
+        {"SELECT d * 2 FROM t", -932},
+        {"SELECT -d FROM t", -932},
+        {"SELECT 1 - d FROM t", -932},
+        {"SELECT a FROM t WHERE d = 5", -932},
+    };
+    StubCatalog catalog;
+    for (const auto &r : refusals) {
+        TranslatedSql t;
+        EXPECT_EQ(r.code, translate_sql(r.text, &t, &catalog).code) << r.text;
+    }
 }
 
 TEST(TranslateSql, ClassifiesByFirstKeyword) {

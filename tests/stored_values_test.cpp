@@ -84,6 +84,7 @@ TEST_F(StoredValues, EveryDeclaredTypeKeepsWhatWasGiven) {
         {"l", "'1234567890123456789012345678901'", "'1234567890123456789012345678901'"},
         {"l2", "'00123'", "'00123'"},
         {"l", "0.5", "'.5'"},
+        {"l", "CAST('00123' AS RAW(4))", "'000123'"},
         {"l", "''", "NULL"},
         {"cl", ":00123", "'00123'"},
         {"v", "1e20", "'100000000000000000000'"},
@@ -122,6 +123,8 @@ TEST_F(StoredValues, EveryDeclaredTypeKeepsWhatWasGiven) {
 }
 
 TEST_F(StoredValues, HostReadsNumbersExactlyOrAnError) {
+    db.exec("CREATE TABLE dflt (id NUMBER, c CHAR(6) DEFAULT CAST(12 AS CHAR(4)), n NUMBER DEFAULT round(2.5))");
+    db.exec("INSERT INTO dflt (id) VALUES (1)");
     struct Case {
         const char *sql, *expected;
     } cases[] = {
@@ -130,6 +133,11 @@ TEST_F(StoredValues, HostReadsNumbersExactlyOrAnError) {
         {"SELECT CAST('2.45' AS NUMBER(3,1)) + CAST(2.5 AS INTEGER) FROM dual", "5.5"},
         {"SELECT CAST(12345 AS NUMBER(3)) FROM dual", "ORA-01438"},
         {"SELECT CAST('abc' AS NUMBER) FROM dual", "ORA-01722"},
+        // CAST to a character type pads CHAR and cuts text, as Oracle does; other values must fit.
+        {"SELECT CAST(12 AS CHAR(5)) || '|' FROM dual", "12   |"},
+        {"SELECT CAST('abcdef' AS VARCHAR2(3)) || CAST('xyz' AS CHAR) FROM dual", "abcx"},
+        {"SELECT CAST(12345 AS VARCHAR2(3)) FROM dual", "ORA-25137"},
+        {"SELECT c || '|' || n FROM dflt", "12    |3"},
         {"SELECT 0.1 + 0.2 FROM dual", ".3"},
         {"SELECT 9223372036854775807 FROM dual", "9223372036854775807"},
         {"SELECT 12345678901234567890 FROM dual", "ORA-01426"},

@@ -19,6 +19,51 @@ bool date_is_valid(const OraDate &d) {
            d.minute <= 59 && d.second >= 0 && d.second <= 59;
 }
 
+namespace {
+
+constexpr int64_t kSecondsPerDay = 86400;
+
+// Days since 0001-01-01 of a proleptic Gregorian date, and back.
+int64_t days_from_civil(int64_t y, int m, int d) {
+    y -= m <= 2;
+    const int64_t era = y / 400;  // y >= 0 for years 1..9999
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 306;  // day 0 is 0001-01-01
+}
+
+void civil_from_days(int64_t days, OraDate *out) {
+    days += 306;
+    const int64_t era = days / 146097;
+    const int64_t doe = days - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    out->day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    out->month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    out->year = static_cast<int>(yoe + era * 400 + (out->month <= 2));
+}
+
+}  // namespace
+
+int64_t date_seconds(const OraDate &d) {
+    return days_from_civil(d.year, d.month, d.day) * kSecondsPerDay + d.hour * 3600 + d.minute * 60 + d.second;
+}
+
+bool date_from_seconds(int64_t seconds, OraDate *out) {
+    static const int64_t kLast = date_seconds(OraDate{9999, 12, 31, 23, 59, 59});
+    if (seconds < 0 || seconds > kLast) return false;
+    OraDate d;
+    civil_from_days(seconds / kSecondsPerDay, &d);
+    const int64_t in_day = seconds % kSecondsPerDay;
+    d.hour = static_cast<int>(in_day / 3600);
+    d.minute = static_cast<int>(in_day / 60 % 60);
+    d.second = static_cast<int>(in_day % 60);
+    *out = d;
+    return true;
+}
+
 void date_to_blob(const OraDate &d, unsigned char out[kDateBlobSize]) {
     out[0] = static_cast<unsigned char>(d.year / 100 + 100);
     out[1] = static_cast<unsigned char>(d.year % 100 + 100);

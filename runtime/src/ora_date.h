@@ -32,6 +32,11 @@ int days_in_month(int year, int month);
 // True for a date of years 1..9999 whose fields all lie in range.
 bool date_is_valid(const OraDate &d);
 
+// DATE arithmetic: seconds since 0001-01-01 00:00:00, and back (false for a
+// time outside years 1..9999).
+int64_t date_seconds(const OraDate &d);
+bool date_from_seconds(int64_t seconds, OraDate *out);
+
 // A parsed date format model: YYYY, YY, RR, MM, MON, MONTH, DD, DY, DAY, HH,
 // HH12, HH24, MI, SS, AM/PM (A.M./P.M.), punctuation and "quoted text";
 // element names in any case, MON/MONTH/DY/DAY rendered in the case written.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ora_column_rules.h"
+#include "ora_expr_functions.h"
 #include "ora_number.h"
 #include "ora_number_format.h"
 #include "ora_sqlite_util.h"
@@ -51,7 +52,7 @@ void to_date(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     }
     std::unique_ptr<DateFormat> fresh;
     const DateFormat *fmt = argc > 1 ? date_model(ctx, argv, 1, &fresh) : &session(ctx).date_format;
-    if (!fmt) return result_ora_error(ctx, -1821);
+    if (!fmt) return result_ora_error(ctx, ora::kDateFormatNotRecognized);
     const int32_t rc = read_date_value(argv[0], *fmt, &d);
     if (rc) result_ora_error(ctx, rc);
     else result_date(ctx, d);
@@ -83,7 +84,7 @@ void to_char(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     if (value_date(v, &d)) {
         std::unique_ptr<DateFormat> fresh;
         const DateFormat *fmt = has_model ? date_model(ctx, argv, 1, &fresh) : &session(ctx).date_format;
-        if (!fmt) return result_ora_error(ctx, -1821);
+        if (!fmt) return result_ora_error(ctx, ora::kDateFormatNotRecognized);
         char buf[256];
         const size_t n = fmt->format(d, buf, sizeof buf);
         if (n <= sizeof buf) result_text(ctx, buf, n);
@@ -119,7 +120,7 @@ void to_number(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: return sqlite3_result_value(ctx, v);
-    case SQLITE_BLOB: return result_ora_error(ctx, -932);
+    case SQLITE_BLOB: return result_ora_error(ctx, ora::kInconsistentDatatypes);
     default: break;
     }
     std::string_view text = value_text(v);
@@ -146,12 +147,23 @@ void nvl2(sqlite3_context *ctx, int, sqlite3_value **argv) {
 }
 
 // DECODE compares like Oracle: NULL matches NULL; a number matches text
-// that reads as the same number.
-bool decode_equal(sqlite3_value *a, sqlite3_value *b) {
+// that reads as the same number, a DATE text that reads as the same date in
+// the session's format (*error when it does not read).
+bool decode_equal(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, int32_t *error) {
     const bool a_null = value_is_null(a), b_null = value_is_null(b);
     if (a_null || b_null) return a_null && b_null;
     const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
     auto numeric = [](int t) { return t == SQLITE_INTEGER || t == SQLITE_FLOAT; };
+    OraDate da, db;
+    const bool a_date = value_date(a, &da), b_date = value_date(b, &db);
+    if (a_date || b_date) {
+        auto read = [&](sqlite3_value *v, int t, OraDate *d) {
+            *error = t == SQLITE_TEXT ? read_date_value(v, session(ctx).date_format, d) : ora::kInconsistentDatatypes;
+            return *error == 0;
+        };
+        if ((!a_date && !read(a, ta, &da)) || (!b_date && !read(b, tb, &db))) return false;
+        return date_seconds(da) == date_seconds(db);
+    }
     if (numeric(ta) || numeric(tb)) {
         ParsedNumber na, nb;
         auto read = [](sqlite3_value *v, int t, ParsedNumber *n) {
@@ -175,10 +187,13 @@ bool decode_equal(sqlite3_value *a, sqlite3_value *b) {
 
 void decode(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     if (argc < 3) {
-        return result_ora_error(ctx, -938);
+        return result_ora_error(ctx, ora::kNotEnoughArguments);
     }
-    for (int i = 1; i + 1 < argc; i += 2)
-        if (decode_equal(argv[0], argv[i])) return sqlite3_result_value(ctx, argv[i + 1]);
+    int32_t error = 0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (decode_equal(ctx, argv[0], argv[i], &error)) return sqlite3_result_value(ctx, argv[i + 1]);
+        if (error) return result_ora_error(ctx, error);
+    }
     if (argc % 2 == 0) return sqlite3_result_value(ctx, argv[argc - 1]);
     sqlite3_result_null(ctx);
 }
@@ -210,6 +225,7 @@ OraError register_oracle_functions(sqlite3 *db, const SessionSettings *settings)
         if (rc != SQLITE_OK) return map_sqlite_error(db, rc);
     }
     if (OraError err = register_column_rule_functions(db, settings)) return err;
+    if (OraError err = register_expression_functions(db, settings)) return err;
     const int rc = sqlite3_exec(db, "CREATE TEMP VIEW IF NOT EXISTS dual AS SELECT 'X' AS dummy", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return map_sqlite_error(db, rc);
     return {};

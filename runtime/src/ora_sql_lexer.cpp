@@ -1,11 +1,15 @@
-// Splitting Oracle statement text into tokens.
+// Splitting Oracle statement text into tokens: one reader per kind of
+// character a token starts with.
 #include "ora_sql_lexer.h"
 
 #include <cctype>
 
+#include "ora_error_codes.h"
+
 namespace sqlrt {
 namespace {
 
+bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 bool is_word_start(char c) {
     auto u = static_cast<unsigned char>(c);
     return std::isalpha(u) || c == '_' || u >= 0x80;
@@ -16,114 +20,137 @@ bool is_word_char(char c) {
 }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The closing delimiter of q'<open> ... <close>'.
-char q_quote_close(char open) {
-    switch (open) {
-    case '[': return ']';
-    case '{': return '}';
-    case '(': return ')';
-    case '<': return '>';
-    default: return open;
-    }
-}
+// Where a token read from `start` ends, or the Oracle error of text that
+// cannot be read.
+struct Scan {
+    TokenKind kind;
+    size_t end = 0;
+    int32_t error = 0;
+};
 
-constexpr std::string_view kTwoCharSymbols[] = {"||", "<=", ">=", "<>", "!=", "^=", "~=", "=>", ":=", "::", "**", ".."};
+class Reader {
+public:
+    explicit Reader(std::string_view text) : text_(text) {}
+
+    Scan next(size_t i) const {
+        const char c = text_[i];
+        const char next = at(i + 1);
+        if (is_blank(c)) return blanks(i);
+        if (c == '-' && next == '-') return line_comment(i);
+        if (c == '/' && next == '*') return block_comment(i);
+        if ((c == 'q' || c == 'Q') && next == '\'' && i + 2 < text_.size()) return q_quoted(i);
+        if ((c == 'n' || c == 'N') && next == '\'') return quoted(i + 1);
+        if (c == '\'') return quoted(i);
+        if (c == '"') return quoted_identifier(i);
+        if (c == ':' && (is_digit(next) || std::isalpha(static_cast<unsigned char>(next)))) return placeholder(i);
+        if (is_word_start(c)) return word(i);
+        if (is_digit(c) || (c == '.' && is_digit(next))) return number(i);
+        return symbol(i);
+    }
+
+private:
+    char at(size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
+
+    size_t skip(size_t i, bool (*member)(char)) const {
+        while (i < text_.size() && member(text_[i])) ++i;
+        return i;
+    }
+
+    Scan blanks(size_t i) const { return {TokenKind::Blank, skip(i, is_blank)}; }
+
+    Scan line_comment(size_t i) const {
+        const size_t eol = text_.find('\n', i);
+        return {TokenKind::Comment, eol == std::string_view::npos ? text_.size() : eol};
+    }
+
+    Scan block_comment(size_t i) const {
+        const size_t close = text_.find("*/", i + 2);
+        if (close == std::string_view::npos) return {TokenKind::Comment, 0, ora::kCommentNotTerminated};
+        return {TokenKind::Comment, close + 2};
+    }
+
+    // q'<open> ... <close>': the closing delimiter pairs with the opening one.
+    Scan q_quoted(size_t i) const {
+        char close = text_[i + 2];
+        switch (close) {
+        case '[': close = ']'; break;
+        case '{': close = '}'; break;
+        case '(': close = ')'; break;
+        case '<': close = '>'; break;
+        default: break;
+        }
+        for (size_t at = i + 3; at + 1 < text_.size(); ++at)
+            if (text_[at] == close && text_[at + 1] == '\'') return {TokenKind::String, at + 2};
+        return {TokenKind::String, 0, ora::kStringNotTerminated};
+    }
+
+    // 'text' with '' for a quote; i is the opening quote.
+    Scan quoted(size_t i) const {
+        for (size_t at = i + 1; at < text_.size(); ++at) {
+            if (text_[at] != '\'') continue;
+            if (this->at(at + 1) != '\'') return {TokenKind::String, at + 1};
+            ++at;
+        }
+        return {TokenKind::String, 0, ora::kStringNotTerminated};
+    }
+
+    Scan quoted_identifier(size_t i) const {
+        const size_t close = text_.find('"', i + 1);
+        if (close == std::string_view::npos) return {TokenKind::QuotedIdent, 0, ora::kMissingDoubleQuote};
+        return {TokenKind::QuotedIdent, close + 1};
+    }
+
+    Scan placeholder(size_t i) const { return {TokenKind::Placeholder, skip(i + 1, is_word_char)}; }
+
+    Scan word(size_t i) const { return {TokenKind::Word, skip(i, is_word_char)}; }
+
+    // Digits, a fraction unless ".." follows, and an exponent when digits follow the E.
+    Scan number(size_t i) const {
+        i = skip(i, is_digit);
+        if (at(i) == '.' && at(i + 1) != '.') i = skip(i + 1, is_digit);
+        if (at(i) == 'e' || at(i) == 'E') {
+            size_t exponent = i + 1;
+            if (at(exponent) == '+' || at(exponent) == '-') ++exponent;
+            if (is_digit(at(exponent))) i = skip(exponent, is_digit);
+        }
+        return {TokenKind::Number, i};
+    }
+
+    // One operator or punctuation mark; characters Oracle does not accept
+    // outside literals fail the statement.
+    Scan symbol(size_t i) const {
+        static constexpr std::string_view kRefused = "?$@#[]`\\";
+        static constexpr std::string_view kTwoCharSymbols[] = {"||", "<=", ">=", "<>", "!=", "^=",
+                                                               "~=", "=>", ":=", "::", "**", ".."};
+        if (kRefused.find(text_[i]) != std::string_view::npos) return {TokenKind::Symbol, 0, ora::kInvalidCharacter};
+        for (std::string_view two : kTwoCharSymbols)
+            if (text_.substr(i, 2) == two) return {TokenKind::Symbol, i + 2};
+        return {TokenKind::Symbol, i + 1};
+    }
+
+    std::string_view text_;
+};
 
 }  // namespace
 
 bool Token::is_word(std::string_view upper_word) const {
     if (kind != TokenKind::Word || text.size() != upper_word.size()) return false;
     for (size_t i = 0; i < text.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != upper_word[i]) return false;
+        if (ascii_upper(text[i]) != upper_word[i]) return false;
     return true;
 }
 
 int32_t tokenize(std::string_view text, std::vector<Token> *tokens) {
     tokens->clear();
-    const size_t n = text.size();
-    size_t i = 0;
-    auto emit = [&](TokenKind kind, size_t start) { tokens->push_back({kind, text.substr(start, i - start)}); };
-    while (i < n) {
-        const size_t start = i;
-        const char c = text[i];
-        const char next = i + 1 < n ? text[i + 1] : '\0';
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            while (i < n && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-            emit(TokenKind::Blank, start);
-        } else if (c == '-' && next == '-') {
-            while (i < n && text[i] != '\n') ++i;
-            emit(TokenKind::Comment, start);
-        } else if (c == '/' && next == '*') {
-            const size_t close = text.find("*/", i + 2);
-            if (close == std::string_view::npos) return -1742;
-            i = close + 2;
-            emit(TokenKind::Comment, start);
-        } else if ((c == 'q' || c == 'Q') && next == '\'' && i + 2 < n) {
-            const char close = q_quote_close(text[i + 2]);
-            size_t at = i + 3;
-            while (at + 1 < n && !(text[at] == close && text[at + 1] == '\'')) ++at;
-            if (at + 1 >= n) return -1756;
-            i = at + 2;
-            emit(TokenKind::String, start);
-        } else if (c == '\'' || ((c == 'n' || c == 'N') && next == '\'')) {
-            i += c == '\'' ? 1 : 2;
-            for (;;) {
-                if (i >= n) return -1756;
-                if (text[i] == '\'') {
-                    if (i + 1 < n && text[i + 1] == '\'') {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-            emit(TokenKind::String, start);
-        } else if (c == '"') {
-            const size_t close = text.find('"', i + 1);
-            if (close == std::string_view::npos) return -1740;
-            i = close + 1;
-            emit(TokenKind::QuotedIdent, start);
-        } else if (c == ':' && (is_digit(next) || std::isalpha(static_cast<unsigned char>(next)))) {
-            ++i;
-            while (i < n && is_word_char(text[i])) ++i;
-            emit(TokenKind::Placeholder, start);
-        } else if (is_word_start(c)) {
-            while (i < n && is_word_char(text[i])) ++i;
-            emit(TokenKind::Word, start);
-        } else if (is_digit(c) || (c == '.' && is_digit(next))) {
-            while (i < n && is_digit(text[i])) ++i;
-            if (i < n && text[i] == '.' && !(i + 1 < n && text[i + 1] == '.')) {
-                ++i;
-                while (i < n && is_digit(text[i])) ++i;
-            }
-            if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-                size_t at = i + 1;
-                if (at < n && (text[at] == '+' || text[at] == '-')) ++at;
-                if (at < n && is_digit(text[at])) {
-                    i = at;
-                    while (i < n && is_digit(text[i])) ++i;
-                }
-            }
-            emit(TokenKind::Number, start);
-        } else {
-            switch (c) {
-            case '?': case '$': case '@': case '#': case '[': case ']': case '`': case '\\': return -911;
-            default: break;
-            }
-            i += 1;
-            for (std::string_view two : kTwoCharSymbols)
-                if (text.substr(start, 2) == two) {
-                    i = start + 2;
-                    break;
-                }
-            emit(TokenKind::Symbol, start);
-        }
+    const Reader reader(text);
+    for (size_t i = 0; i < text.size();) {
+        const Scan scan = reader.next(i);
+        if (scan.error) return scan.error;
+        tokens->push_back({scan.kind, text.substr(i, scan.end - i)});
+        i = scan.end;
     }
     return 0;
 }
-
 std::string literal_value(const Token &t) {
     std::string_view s = t.text;
     if (s.size() >= 2 && (s[0] == 'q' || s[0] == 'Q')) return std::string(s.substr(3, s.size() - 5));
@@ -137,14 +164,16 @@ std::string literal_value(const Token &t) {
 }
 
 std::string engine_literal(const Token &t) {
-    if (t.text[0] == '\'') return std::string(t.text);
+    return t.text[0] == '\'' ? std::string(t.text) : engine_literal(literal_value(t));
+}
+
+std::string engine_literal(std::string_view value) {
     std::string r = "'";
-    for (char c : literal_value(t)) {
+    for (char c : value) {
         r += c;
         if (c == '\'') r += '\'';
     }
-    r += '\'';
-    return r;
+    return r + "'";
 }
 
 }  // namespace sqlrt

@@ -19,6 +19,9 @@ enum class TokenKind : uint8_t {
     Symbol        // operators and punctuation, one token per operator
 };
 
+// Keywords are ASCII: no locale decides their case.
+constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 struct Token {
     TokenKind kind;
     std::string_view text;  // as written, a view into the statement
@@ -39,5 +42,6 @@ std::string literal_value(const Token &t);
 
 // The literal written as the engine reads it: 'text' with quotes doubled.
 std::string engine_literal(const Token &t);
+std::string engine_literal(std::string_view value);
 
 }  // namespace sqlrt

@@ -8,6 +8,8 @@
 #include "ora_date.h"
 #include "ora_number.h"
 #include "ora_sql_cast.h"
+#include "ora_sql_edits.h"
+#include "ora_sql_expr.h"
 #include "ora_sql_lexer.h"
 #include "ora_sql_statement.h"
 
@@ -101,15 +103,15 @@ OraError read_alter_session(const Statement &s, size_t k, TranslatedSql *out) {
     k += 2;  // ALTER SESSION
     if (!s.at(k).is_word("SET")) return {};  // other ALTER SESSION forms: accepted, no effect
     ++k;
-    if (k >= s.size()) return ora_error(-922);
+    if (k >= s.size()) return ora_error(ora::kInvalidOption);
     while (k < s.size()) {
         if (s.at(k).kind != TokenKind::Word || !s.at(k + 1).is_symbol("=") || k + 2 >= s.size())
-            return ora_error(-922);
+            return ora_error(ora::kInvalidOption);
         const Token &value = s.at(k + 2);
         if (s.at(k).is_word("NLS_DATE_FORMAT")) {
-            if (value.kind != TokenKind::String) return ora_error(-922);
+            if (value.kind != TokenKind::String) return ora_error(ora::kInvalidOption);
             std::string fmt = literal_value(value);
-            if (!DateFormat::parse(fmt)) return ora_error(-1821);
+            if (!DateFormat::parse(fmt)) return ora_error(ora::kDateFormatNotRecognized);
             out->session_date_format = std::move(fmt);
             out->alters_session_date_format = true;
         }
@@ -156,8 +158,8 @@ bool rewrite_type(const Statement &s, size_t k, bool check_limits, TypeRewrite *
             const int max = name.is_word("VARCHAR2") || name.is_word("VARCHAR") || name.is_word("NVARCHAR2")
                                 ? kMaxVarchar2
                                 : name.is_word("RAW") ? kMaxRaw : kMaxChar;
-            if (length == 0) r->error = -1723;
-            else if (length > max) r->error = -910;
+            if (length == 0) r->error = ora::kZeroLengthColumn;
+            else if (length > max) r->error = ora::kLengthTooLongForType;
         }
         r->text = std::string(name.text) + "(" + std::string(s.at(k + 2).text) + ")";
         r->end = close + 1;
@@ -182,8 +184,8 @@ bool rewrite_type(const Statement &s, size_t k, bool check_limits, TypeRewrite *
         }
         if (!s.at(at).is_symbol(")")) return false;
         if (check_limits) {
-            if (precision < 1 || precision > 38) r->error = -1727;
-            else if (scale < -84 || scale > 127) r->error = -1728;
+            if (precision < 1 || precision > 38) r->error = ora::kPrecisionOutOfRange;
+            else if (scale < -84 || scale > 127) r->error = ora::kScaleOutOfRange;
         }
         r->text = std::string(name.text) + "(" + std::to_string(precision) +
                   (scale_text.empty() ? "" : "," + scale_text) + ")";
@@ -193,16 +195,9 @@ bool rewrite_type(const Statement &s, size_t k, bool check_limits, TypeRewrite *
     return false;
 }
 
-// Where SYSDATE stands: DEFAULT SYSDATE needs parentheses, and a select-list
-// item of its own keeps the name SYSDATE.
-std::string sysdate_call(const Statement &s, size_t k, bool in_select_list) {
-    const Token &prev = k > 0 ? s.at(k - 1) : s.at(s.size());
-    const Token &next = s.at(k + 1);
-    if (prev.is_word("DEFAULT")) return "(sqlrt_sysdate())";
-    if (in_select_list && (prev.is_word("SELECT") || prev.is_word("DISTINCT") || prev.is_symbol(",")) &&
-        (next.is_symbol(",") || next.is_word("FROM") || k + 1 >= s.size()))
-        return "sqlrt_sysdate() AS SYSDATE";
-    return "sqlrt_sysdate()";
+// DEFAULT SYSDATE needs parentheses in the engine.
+std::string sysdate_call(const Statement &s, size_t k) {
+    return k > 0 && s.at(k - 1).is_word("DEFAULT") ? "(sqlrt_sysdate())" : "sqlrt_sysdate()";
 }
 
 std::string quoted_word(std::string_view word) {
@@ -214,12 +209,12 @@ std::string quoted_word(std::string_view word) {
 
 }  // namespace
 
-OraError translate_sql(std::string_view oracle_text, TranslatedSql *out) {
+OraError translate_sql(std::string_view oracle_text, TranslatedSql *out, ColumnCatalog *catalog) {
     *out = TranslatedSql{};
     std::vector<Token> tokens;
     if (int32_t rc = tokenize(oracle_text, &tokens)) return ora_error(rc);
     const Statement s(tokens);
-    if (s.size() == 0) return ora_error(-900);
+    if (s.size() == 0) return ora_error(ora::kInvalidSqlStatement);
 
     const size_t first = first_keyword(s);
     out->cls = classify(s, first);
@@ -227,7 +222,7 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out) {
     // Oracle runs one statement per call; only program text holds semicolons.
     if (!is_program_text(s, first))
         for (size_t k = 0; k < s.size(); ++k)
-            if (s.at(k).is_symbol(";")) return ora_error(-911);
+            if (s.at(k).is_symbol(";")) return ora_error(ora::kInvalidCharacter);
 
     switch (out->cls) {
     case StatementClass::Commit: out->sql = "COMMIT"; return {};
@@ -244,15 +239,8 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out) {
     default: break;
     }
 
-    // Significant tokens [k, end) and what lies between them replaced by
-    // text; every other token copied as written.
-    std::vector<std::string> replacement(tokens.size());
-    std::vector<bool> dropped(tokens.size(), false);
-    auto replace = [&](size_t k, size_t end, std::string text) {
-        const size_t from = s.token_index(k), last = s.token_index(end - 1);
-        for (size_t i = from + 1; i <= last; ++i) dropped[i] = true;
-        replacement[from] = std::move(text);
-    };
+    TokenEdits edits(s, tokens.size());
+    auto replace = [&](size_t k, size_t end, std::string text) { edits.replace(k, end, std::move(text)); };
     size_t end_of_statement = s.size();
 
     if (s.at(first).is_word("TRUNCATE") && s.at(first + 1).is_word("TABLE")) {
@@ -263,7 +251,7 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out) {
         if (s.at(k).is_word("DROP") || s.at(k).is_word("REUSE")) end_of_statement = k;
     }
 
-    std::vector<bool> select_list{false};  // per parenthesis depth
+    int depth = 0;
     std::vector<size_t> skip_to(s.size(), 0);  // tokens already replaced as a whole
     for (size_t k = 0; k < end_of_statement; ++k) {
         if (skip_to[k]) {
@@ -271,28 +259,26 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out) {
             continue;
         }
         const Token &t = s.at(k);
-        if (t.is_symbol("(")) select_list.push_back(false);
-        else if (t.is_symbol(")") && select_list.size() > 1) select_list.pop_back();
-        else if (t.is_word("SELECT")) select_list.back() = true;
-        else if (t.is_word("FROM")) select_list.back() = false;
-
+        if (t.is_symbol("(")) ++depth;
+        else if (t.is_symbol(")")) --depth;
         if (t.kind == TokenKind::Placeholder) {
             replace(k, k + 1, "?");
             ++out->bind_count;
         } else if (t.is_word("SYSDATE") && !s.at(k + 1).is_symbol("(") && !(k > 0 && s.at(k - 1).is_symbol("."))) {
-            replace(k, k + 1, sysdate_call(s, k, select_list.back()));
+            replace(k, k + 1, sysdate_call(s, k));
         } else if (t.is_symbol("^=") || t.is_symbol("~=")) {
             replace(k, k + 1, "<>");
+        } else if (t.kind == TokenKind::String && literal_value(t).empty()) {
+            replace(k, k + 1, "NULL");  // Oracle's '' is NULL
         } else if (t.kind == TokenKind::String && t.text[0] != '\'') {
             replace(k, k + 1, engine_literal(t));
         } else if (t.kind == TokenKind::Word && t.text.find('#') != std::string_view::npos) {
             replace(k, k + 1, quoted_word(t.text));
-        } else if (out->cls == StatementClass::Query && select_list.size() == 1 && t.is_word("FOR") &&
-                   s.at(k + 1).is_word("UPDATE")) {
+        } else if (out->cls == StatementClass::Query && depth == 0 && t.is_word("FOR") && s.at(k + 1).is_word("UPDATE")) {
             end_of_statement = k;  // the engine locks whole databases: FOR UPDATE has nothing to add
         } else if (t.kind == TokenKind::Number && check_number_literal(t.text)) {
-            return ora_error(-1426);
-        } else if (NumberCast cast; read_number_cast(s, k, &cast)) {
+            return ora_error(ora::kNumericOverflow);
+        } else if (FittedCast cast; read_fitted_cast(s, k, &cast)) {
             replace(k, k + 2, std::move(cast.call));
             replace(cast.as, cast.close, " ");
             skip_to[cast.as] = cast.close;
@@ -306,24 +292,14 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out) {
         }
     }
 
-    const size_t cut = s.token_index(end_of_statement);
-    // Where each token's text begins and ends in the engine's text; a
-    // dropped token is empty, at the end of what replaced it.
-    std::vector<size_t> begin_at(tokens.size() + 1), end_at(tokens.size() + 1);
+    if (OraError err = rewrite_expressions(s, end_of_statement, out->cls, catalog, &edits, &out->quoted_aliases)) return err;
+
+    std::vector<size_t> begin_at, end_at;
+    edits.write(tokens, s.token_index(end_of_statement), &out->sql, &begin_at, &end_at);
     std::vector<int> placeholder(tokens.size(), -1);
     int placeholders = 0;
-    for (size_t i = 0; i < cut; ++i) {
+    for (size_t i = 0; i < s.token_index(end_of_statement); ++i)
         if (tokens[i].kind == TokenKind::Placeholder) placeholder[i] = placeholders++;
-        begin_at[i] = out->sql.size();
-        if (dropped[i]) {
-        } else if (!replacement[i].empty()) {
-            out->sql += replacement[i];
-        } else {
-            out->sql += tokens[i].text;
-        }
-        end_at[i] = out->sql.size();
-    }
-    for (size_t i = cut; i <= tokens.size(); ++i) begin_at[i] = end_at[i] = out->sql.size();
     auto locate = [&](ValueSlot &slot) {
         const size_t from = s.token_index(slot.first), to = s.token_index(slot.last);
         slot.begin = begin_at[from];

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ora_error.h"
+#include "ora_sql_catalog.h"
 #include "ora_value_slots.h"
 
 namespace sqlrt {
@@ -32,14 +33,18 @@ struct TranslatedSql {
     DmlTarget dml;                // INSERT, UPDATE, DELETE: the table written and the values' slots
     std::vector<DefaultSlot> defaults;  // CREATE TABLE, ALTER TABLE ... ADD: the DEFAULT clauses
     std::vector<TypeSlot> types;        // and the declared types
+    std::vector<std::string> quoted_aliases;  // of select-list items, without their quotes: names kept as written
 };
 
 // Rewrites Oracle text for the engine: placeholders (:1, :name) become '?',
-// SYSDATE becomes a call, TRUNCATE TABLE t becomes DELETE FROM t, and
-// the statement is classified; the slots of values that enter columns are
-// located in the engine's text.  Literals, "quoted identifiers" and comments
-// are never changed.  Returns an error for text that cannot be read (for
-// instance an unterminated literal: ORA-01756).
-OraError translate_sql(std::string_view oracle_text, TranslatedSql *out);
+// SYSDATE becomes a call, '' becomes NULL, TRUNCATE TABLE t becomes DELETE
+// FROM t, expressions take Oracle's meaning (ora_sql_expr.h), and the
+// statement is classified; the slots of values that enter columns are
+// located in the engine's text.  "Quoted identifiers" and comments are never
+// changed.  catalog (may be null) tells the types of the columns the
+// statement names.  Returns an error for text that cannot be read (for
+// instance an unterminated literal: ORA-01756) and for arithmetic Oracle
+// refuses (ORA-00975, ORA-00932).
+OraError translate_sql(std::string_view oracle_text, TranslatedSql *out, ColumnCatalog *catalog = nullptr);
 
 }  // namespace sqlrt

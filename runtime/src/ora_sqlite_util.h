@@ -13,8 +13,8 @@ namespace sqlrt {
 
 // Fails the function call with Oracle's text for code ("ORA-NNNNN: ..."),
 // which map_sqlite_error later turns back into code.
-inline void result_ora_error(sqlite3_context *ctx, int32_t code) {
-    const OraError err = ora_error(code);
+inline void result_ora_error(sqlite3_context *ctx, int32_t code, std::string_view detail = {}) {
+    const OraError err = ora_error(code, detail);
     sqlite3_result_error(ctx, err.text.c_str(), static_cast<int>(err.text.size()));
 }
 

@@ -1,0 +1,63 @@
+#include "ora_sql_catalog.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+
+#include "ora_types.h"
+
+namespace sqlrt {
+namespace {
+
+bool contains(std::string_view declared, std::string_view upper) {
+    if (declared.size() < upper.size()) return false;
+    for (size_t at = 0; at + upper.size() <= declared.size(); ++at) {
+        size_t i = 0;
+        while (i < upper.size() && std::toupper(static_cast<unsigned char>(declared[at + i])) == upper[i]) ++i;
+        if (i == upper.size()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+ColumnKind kind_of_declared_type(std::string_view declared) {
+    DeclaredType type;
+    if (parse_declared_type(declared, &type)) {
+        switch (type.oratype) {
+        case 2: return {ValueKind::Number, 0};
+        case 12: return {ValueKind::Date, 0};
+        case 96: return {ValueKind::Char, type.length};
+        case 1: case 8: case 112: return {ValueKind::Text, 0};
+        case 23: case 24: case 113: return {ValueKind::Raw, 0};
+        default: return {};
+        }
+    }
+    // The engine's affinity rules, for columns made outside Oracle's names.
+    if (contains(declared, "INT")) return {ValueKind::Number, 0};
+    if (contains(declared, "CHAR") || contains(declared, "CLOB") || contains(declared, "TEXT"))
+        return {ValueKind::Text, 0};
+    if (contains(declared, "REAL") || contains(declared, "FLOA") || contains(declared, "DOUB"))
+        return {ValueKind::Number, 0};
+    return {};
+}
+
+ColumnCatalog::Lookup EngineCatalog::column(std::string_view schema, std::string_view table, std::string_view column,
+                                            ColumnKind *out) {
+    schema_.assign(schema);
+    table_.assign(table);
+    column_.assign(column);
+    const char *declared = nullptr;
+    const char *database = schema.empty() ? nullptr : schema_.c_str();
+    if (sqlite3_table_column_metadata(db_, database, table_.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr) != SQLITE_OK)
+        return Lookup::NoTable;
+    if (column.empty()) return Lookup::Found;
+    if (sqlite3_table_column_metadata(db_, database, table_.c_str(), column_.c_str(), &declared, nullptr, nullptr,
+                                      nullptr, nullptr) != SQLITE_OK)
+        return Lookup::NoColumn;
+    *out = declared ? kind_of_declared_type(declared) : ColumnKind{};
+    return Lookup::Found;
+}
+
+}  // namespace sqlrt

@@ -1,0 +1,43 @@
+// The engine's text of a statement as edits of its tokens: tokens replaced
+// or dropped, and text wrapped around runs of tokens.  Every other token is
+// copied as written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ora_sql_statement.h"
+
+namespace sqlrt {
+
+class TokenEdits {
+public:
+    TokenEdits(const Statement &s, size_t token_count);
+
+    // Significant tokens [k, end) and what lies between them become text; a
+    // later replacement of the same token wins.
+    void replace(size_t k, size_t end, std::string text);
+    // `open` before significant token `first`, `close` after `last`.  Wraps
+    // nest: a wrap encloses those within its tokens, and a later wrap of the
+    // same tokens encloses an earlier one.
+    void wrap(size_t first, size_t last, std::string open, std::string close);
+
+    // Writes tokens [0, cut) into *out; begin_at[i] and end_at[i] receive
+    // where token i's text begins and ends there, its wraps included (a
+    // dropped token is empty, at the end of what replaced it).  Both are
+    // sized for every token and one past the last.
+    void write(const std::vector<Token> &tokens, size_t cut, std::string *out, std::vector<size_t> *begin_at,
+               std::vector<size_t> *end_at) const;
+
+private:
+    struct Wrap {
+        size_t first, last;  // token indices
+        std::string open, close;
+    };
+    const Statement &s_;
+    std::vector<std::string> replacement_;
+    std::vector<bool> replaced_, dropped_;
+    std::vector<Wrap> wraps_;  // in the order made
+};
+
+}  // namespace sqlrt

@@ -1,0 +1,105 @@
+// The reader behind rewrite_expressions: a descent through Oracle's
+// expression grammar (ora_sql_expr.cpp) that applies the rules of
+// ora_sql_expr_rules.cpp to each operator it meets.  Private to those two.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ora_sql_expr.h"
+#include "ora_sql_scope.h"
+
+namespace sqlrt {
+
+// An expression read: significant tokens [first, last] and what is known of
+// its value.
+struct Operand {
+    enum class Form : uint8_t { Expression, Literal, Param, Column };
+    bool valid = false;
+    size_t first = 0, last = 0;
+    ValueKind kind = ValueKind::Unknown;
+    Form form = Form::Expression;
+    size_t token = 0;        // Literal, Param, Column: its (last) token
+    size_t qualifier = 0;    // Column: the token before its name's last part, or SIZE_MAX
+    const Scope *scope = nullptr;  // Column: where its name is looked up, on first need
+    bool resolved = true;    // Column: kind and char_length looked up
+    int char_length = 0;     // Column of CHAR(n)
+};
+
+// An expression over tokens [first, last] giving a value of that kind.
+inline Operand expression(size_t first, size_t last, ValueKind kind) {
+    Operand o;
+    o.valid = true;
+    o.first = first;
+    o.last = last;
+    o.kind = kind;
+    return o;
+}
+
+class ExpressionRewriter {
+public:
+    ExpressionRewriter(const Statement &s, size_t end, StatementClass cls, ColumnCatalog *catalog, TokenEdits *edits,
+                       std::vector<std::string> *quoted_aliases)
+        : s_(s), end_(end), cls_(cls), catalog_(catalog), edits_(edits), quoted_aliases_(quoted_aliases) {}
+    OraError run();
+
+private:
+    // ora_sql_expr.cpp: the grammar.  Each reader starts at pos_ and leaves
+    // pos_ past what it read; an invalid operand leaves pos_ where it was.
+    const Token &at(size_t k) const;
+    size_t last_of(size_t close) const { return close < end_ ? close : end_ - 1; }  // of an unclosed group: the end
+    void scan(size_t end);
+    size_t select_block(size_t end);
+    void select_list(size_t end);
+    void assignments();
+    void with_clause();
+    void dml_target();
+    Operand condition();
+    Operand conjunction();
+    Operand joined(const char *word, Operand (ExpressionRewriter::*part)());
+    Operand negation();
+    Operand predicate();
+    Operand additive();
+    Operand term();
+    Operand unary();
+    Operand primary();
+    Operand group();
+    Operand name_or_call();
+    Operand call(size_t first, size_t name);
+    Operand case_expression();
+    Operand cast_expression();
+    std::vector<Operand> list(size_t close);
+
+    // ora_sql_expr_rules.cpp: what each operator means.
+    ValueKind kind(Operand &o);
+    Operand concat(Operand &a, size_t op, Operand &b);
+    Operand add(Operand &a, size_t op, Operand &b);
+    Operand multiply(Operand &a, size_t op, Operand &b);
+    Operand negate(size_t op, Operand &a);
+    void compare(Operand &a, size_t op, Operand &b);
+    bool compared_at_run_time(Operand &a, std::vector<Operand> &others);
+    void compare_blank_padded(Operand &a, size_t op, Operand &b);
+    void as_number(Operand &o);
+    void name_item(size_t first, size_t last);
+    ValueKind function_kind(size_t name, std::vector<Operand> &args);
+    void fail(int32_t code, std::string detail = {});
+
+    const Statement &s_;
+    size_t end_;
+    StatementClass cls_;
+    ColumnCatalog *catalog_;
+    TokenEdits *edits_;
+    std::vector<std::string> *quoted_aliases_;
+    size_t pos_ = 0;
+    const Scope *scope_ = nullptr;
+    std::vector<std::string> ctes_;
+    bool name_items_ = true;  // the select lists read now name their items
+    bool in_from_clause_ = false, in_with_clause_ = false;
+    OraError error_;
+};
+
+// The merged kind of values that may stand in one place (CASE branches,
+// NVL's arguments ...).
+ValueKind merged_kind(ValueKind a, ValueKind b);
+
+}  // namespace sqlrt
