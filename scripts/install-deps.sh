@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, when any is missing; quiet
-# unless the installation fails.
+# Installs the Debian packages the build needs, or those named as arguments,
+# when any is missing; quiet unless the installation fails.
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config binutils libsqlite3-dev libgtest-dev libbenchmark-dev libedit-dev)
+[ $# -gt 0 ] && packages=("$@")
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

@@ -28,6 +28,7 @@ TEST(OraError, StandardWordingWithDetailWhereOraclePutsIt) {
         {-2291, "FK", "ORA-02291: integrity constraint (FK) violated - parent key not found"},
         {-4030, "", "ORA-04030: out of process memory"},
         {-1861, "", "ORA-01861: literal does not match format string"},
+        {-1405, "", "ORA-01405: fetched column value is NULL"},
         {-99999, "", "ORA-99999: Message 99999 not found; product=RDBMS; facility=ORA"},
     };
     for (const Case &c : cases) {

@@ -77,7 +77,7 @@ TEST(TranslateSql, Rewrites) {
         {"truncate table s.t drop storage", "DELETE FROM s.t"},
         {"CREATE TABLE t (a VARCHAR2(10 BYTE), b varchar2(5 char), c NUMBER(*,2))",
          "CREATE TABLE t (a VARCHAR2(10), b varchar2(5), c NUMBER(38,2))"},
-        {"SELECT CAST(a AS VARCHAR2(4 CHAR)) a4 FROM t", "SELECT CAST(a AS VARCHAR2(4)) a4 FROM t"},
+        {"SELECT CAST(a AS VARCHAR2(4 CHAR)) a4 FROM t", "SELECT sqlrt_cast('T4', a  ) a4 FROM t"},
         {"SELECT a FROM t WHERE b = 1 FOR UPDATE OF a NOWAIT", "SELECT a FROM t WHERE b = 1"},
         {"SELECT a FROM t WHERE b IN (SELECT c FROM u) FOR UPDATE", "SELECT a FROM t WHERE b IN (SELECT c FROM u)"},
         {"COMMIT WORK", "COMMIT"},

@@ -48,7 +48,7 @@ TEST_P(EntryTable, SetupRestoresAnOverwrittenSlotAndKeepsItsAddress) {
 
 std::set<std::string> exported_symbols(const char *path) {
     std::set<std::string> names;
-    const std::string command = std::string("nm -D --defined-only ") + path;
+    const std::string command = std::string(KX_NM) + " -D --defined-only " + path;
     FILE *pipe = popen(command.c_str(), "r");
     if (!pipe) return names;
     char line[512];

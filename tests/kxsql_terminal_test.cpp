@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,8 +65,13 @@ public:
             out_ = output[0];
             child_out = output[1];
         }
-        std::vector<char *> argv{const_cast<char *>(KXSQL_PATH)};
-        for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
+        // An emulator, when kxsql is built for another machine, goes in front.
+        std::istringstream launcher(KXSQL_LAUNCHER);
+        std::vector<std::string> words{std::istream_iterator<std::string>(launcher), {}};
+        words.push_back(KXSQL_PATH);
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (std::string &word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
 
         pid_ = fork();

@@ -28,6 +28,11 @@ protected:
     std::string answer(const Case &c, std::string *names = nullptr) {
         CLIStatement *stmt = db.statement(c.sql, 1);
         if (db.fn().Prepare(stmt) != CLI_SUCCESS) return error_of(*stmt);
+        return run(stmt, c, names);
+    }
+
+    // Runs a prepared statement.
+    std::string run(CLIStatement *stmt, const Case &c, std::string *names = nullptr) {
         std::vector<kxtest::HostValue> values;
         for (const std::string &p : c.params) values.push_back(kxtest::text_value(p));
         for (size_t i = 0; i < values.size() && i < static_cast<size_t>(stmt->parmcnt); ++i)
@@ -83,12 +88,23 @@ TEST_F(OracleAnswers, CharComparesBlankPaddedWithChar) {
         {"SELECT id FROM t WHERE c = ?", "1", {"ab"}},
         {"SELECT id FROM t WHERE c IN ('zz', 'x') ORDER BY id", "2"},
         {"SELECT id FROM t WHERE c = c5", "1"},
+        {"SELECT id FROM t WHERE CAST(id AS CHAR(3)) = '1'", "1"},
         {"SELECT 1 FROM dual WHERE 'ab' = 'ab  ' AND ? = 'ab '", "1", {"ab"}},
         {"SELECT 1 FROM dual WHERE 'ab' > ?", "1", {"ab\t"}},  // 'ab ' > 'ab\t'
         // VARCHAR2 on either side: not padded.
         {"SELECT count(*) FROM t WHERE v = 'x'", "0"},
         {"SELECT count(*) FROM t WHERE v = ?", "0", {"x"}},
         {"SELECT id FROM t WHERE c = v", "2"},
+    });
+}
+
+// The engine takes a colon before a non-ASCII letter as a parameter of its
+// own, which would bind a value past the column rules.
+TEST_F(OracleAnswers, PlaceholdersOnlyTheEngineReadsAreRefused) {
+    expect({
+        {"INSERT INTO t (id, n) VALUES (3, :\xC3\xA9)", "ORA-01745"},
+        {"SELECT :1, :\xC3\xA9x FROM dual", "ORA-01745", {"a"}},
+        {"SELECT COUNT(*) FROM t WHERE id = 3", "0"},
     });
 }
 
@@ -135,6 +151,23 @@ TEST_F(OracleAnswers, DateComparedWithTextReadsTheSessionFormat) {
     expect({{"SELECT id FROM t WHERE d > '01.02.2024'", "2"}});
 }
 
+// Prepared before its table was made again with other types, a statement
+// answers by the types of the table it runs on.
+TEST_F(OracleAnswers, StatementsPreparedBeforeTheirTableChangedAnswerForTheNewTable) {
+    const Case cases[] = {
+        {"SELECT id FROM u WHERE c = 'ab'", "1"},
+        {"SELECT id FROM u WHERE d < '2024-02-01 00:00:00' AND c IS NULL", "2"},
+    };
+    db.exec("CREATE TABLE u (id NUMBER, c CHAR(3), d VARCHAR2(20))");
+    std::vector<CLIStatement *> prepared;
+    for (const Case &c : cases) prepared.push_back(db.prepared(c.sql, 1, static_cast<uint16_t>(prepared.size() + 1)));
+    db.exec("DROP TABLE u");
+    db.exec("CREATE TABLE u (id NUMBER, c VARCHAR2(3), d DATE)");
+    db.exec("INSERT INTO u VALUES (1, 'ab', '2024-03-01 00:00:00')");
+    db.exec("INSERT INTO u VALUES (2, NULL, '2024-01-01 00:00:00')");
+    for (size_t i = 0; i < prepared.size(); ++i) EXPECT_EQ(cases[i].answer, run(prepared[i], cases[i])) << cases[i].sql;
+}
+
 TEST_F(OracleAnswers, ItemsAreNamedAsOracleNamesThem) {
     const struct {
         const char *sql;
@@ -146,6 +179,8 @@ TEST_F(OracleAnswers, ItemsAreNamedAsOracleNamesThem) {
         {"SELECT n + n + n + n + n + n + n + n + n + n + n + n + n + n + n + n FROM t",
          "N+N+N+N+N+N+N+N+N+N+N+N+N+N+N+"},
         {"SELECT * FROM (SELECT d - 1 FROM t)", "D-1"},
+        {"SELECT 1 AS \"MixedCase\", 2 \"a b\", 3 AS Lower_Alias, n \"n\", v FROM t", "MixedCase|a b|LOWER_ALIAS|n|V"},
+        {"SELECT * FROM (SELECT n \"n\" FROM t)", "n"},
     };
     for (const auto &c : cases) {
         std::string names;

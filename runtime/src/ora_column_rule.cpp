@@ -106,7 +106,7 @@ void fit_text(const ColumnRule &rule, const EngineValue &v, const SessionSetting
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
         if (out_of_range(v)) {
-            f->error = -1426;
+            f->error = ora::kNumericOverflow;
             return;
         }
         set_text(f, storage, std::string_view(buf, number_text(v, buf, sizeof buf)));
@@ -131,7 +131,7 @@ void fit_text(const ColumnRule &rule, const EngineValue &v, const SessionSetting
     const std::string_view text = f->changed ? f->value.bytes : v.bytes;
     if (text.empty()) return set_null(f);
     if (text.size() > limit) {
-        f->error = -1401;
+        f->error = ora::kValueTooLarge;
         return;
     }
     if (rule.kind == ColumnRule::Kind::Char && text.size() < limit) {
@@ -173,7 +173,7 @@ void fit_number_value(const ColumnRule &rule, const EngineValue &v, FitResult *f
         if (v.bytes.empty()) return set_null(f);
         if ((f->error = store_number(v.bytes, rule.precision, rule.scale, &n))) return;
         break;
-    default: f->error = -932; return;
+    default: f->error = ora::kInconsistentDatatypes; return;
     }
     // Whole numbers are stored as integers: they read back without a point.
     f->changed = true;
@@ -186,7 +186,7 @@ void fit_date(const EngineValue &v, const SessionSettings &session, std::string 
     switch (v.type) {
     case SQLITE_NULL: return;
     case SQLITE_BLOB:
-        if (!date_of(v, &d)) f->error = -932;
+        if (!date_of(v, &d)) f->error = ora::kInconsistentDatatypes;
         return;
     case SQLITE_TEXT:
         if (v.bytes.empty()) return set_null(f);
@@ -220,12 +220,12 @@ void fit_raw(const ColumnRule &rule, const EngineValue &v, std::string *storage,
     if (v.type == SQLITE_BLOB || v.type == SQLITE_TEXT) {
         if (v.bytes.empty()) return set_null(f);
         if (v.type == SQLITE_BLOB) {
-            if (v.bytes.size() > limit) f->error = -1401;
+            if (v.bytes.size() > limit) f->error = ora::kValueTooLarge;
             return;
         }
     }
     if (out_of_range(v)) {
-        f->error = -1426;
+        f->error = ora::kNumericOverflow;
         return;
     }
     char buf[64];
@@ -235,17 +235,17 @@ void fit_raw(const ColumnRule &rule, const EngineValue &v, std::string *storage,
         // Every digit must still be one: a bad digit is reported before the length.
         for (char c : hex)
             if (hex_digit(c) < 0) {
-                f->error = -1465;
+                f->error = ora::kInvalidHexNumber;
                 return;
             }
-        f->error = -1401;
+        f->error = ora::kValueTooLarge;
         return;
     }
     storage->assign(size, '\0');
     for (size_t i = 0; i < hex.size(); ++i) {
         const int digit = hex_digit(hex[i]);
         if (digit < 0) {
-            f->error = -1465;
+            f->error = ora::kInvalidHexNumber;
             return;
         }
         const size_t at = (i + hex.size() % 2) / 2;
@@ -339,6 +339,23 @@ FitResult fit_value(const ColumnRule &rule, const EngineValue &v, const SessionS
     case ColumnRule::Kind::Raw:
     case ColumnRule::Kind::LongRaw: fit_raw(rule, v, storage, &f); break;
     }
+    return f;
+}
+
+FitResult cast_value(const ColumnRule &rule, const EngineValue &v, const SessionSettings &session,
+                     std::string *storage) {
+    const bool to_characters = rule.kind == ColumnRule::Kind::Varchar2 || rule.kind == ColumnRule::Kind::Char;
+    if (to_characters && v.type == SQLITE_TEXT && v.bytes.size() > limit_of(rule)) {
+        size_t cut = limit_of(rule);
+        while (cut > 0 && (static_cast<unsigned char>(v.bytes[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+        EngineValue shorter = v;
+        shorter.bytes = v.bytes.substr(0, cut);
+        FitResult f = fit_value(rule, shorter, session, storage);
+        if (!f.changed) set_text(&f, storage, shorter.bytes);
+        return f;
+    }
+    FitResult f = fit_value(rule, v, session, storage);
+    if (f.error == ora::kValueTooLarge) f.error = ora::kDataValueOutOfRange;
     return f;
 }
 

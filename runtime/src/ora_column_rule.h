@@ -70,4 +70,11 @@ struct FitResult {
 FitResult fit_value(const ColumnRule &rule, const EngineValue &v, const SessionSettings &session,
                     std::string *storage);
 
+// What CAST to the rule's type gives for v: the column's fitting, except
+// that a character value longer than a VARCHAR2 or CHAR allows is cut to
+// its length, and any other value too long for the type fails with
+// ORA-25137 (not a column's ORA-01401).
+FitResult cast_value(const ColumnRule &rule, const EngineValue &v, const SessionSettings &session,
+                     std::string *storage);
+
 }  // namespace sqlrt

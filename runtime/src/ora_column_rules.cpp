@@ -1,4 +1,4 @@
-// The SQL functions sqlrt_fit and sqlrt_needs_fit.
+// The SQL functions sqlrt_fit, sqlrt_cast and sqlrt_needs_fit.
 #include "ora_column_rules.h"
 
 #include <sqlite3.h>
@@ -15,7 +15,7 @@ const SessionSettings &session(sqlite3_context *ctx) {
     return *static_cast<const SessionSettings *>(sqlite3_user_data(ctx));
 }
 
-void bad_rule(sqlite3_context *ctx) { result_ora_error(ctx, -902); }
+void bad_rule(sqlite3_context *ctx) { result_ora_error(ctx, ora::kInvalidDatatype); }
 
 void result_fitted(sqlite3_context *ctx, const FitResult &f, sqlite3_value *original) {
     if (!f.changed) return sqlite3_result_value(ctx, original);
@@ -54,11 +54,14 @@ void guarded(sqlite3_context *ctx, Body body) {
     } catch (const std::bad_alloc &) {
         sqlite3_result_error_nomem(ctx);
     } catch (...) {
-        result_ora_error(ctx, -600);
+        result_ora_error(ctx, ora::kInternalError);
     }
 }
 
-// sqlrt_fit(rule, value)
+using Fitting = FitResult (*)(const ColumnRule &, const EngineValue &, const SessionSettings &, std::string *);
+
+// sqlrt_fit(rule, value), sqlrt_cast(rule, value)
+template <Fitting fit>
 void fit_function(sqlite3_context *ctx, int, sqlite3_value **argv) {
     guarded(ctx, [&] {
         size_t at = 0;
@@ -66,7 +69,7 @@ void fit_function(sqlite3_context *ctx, int, sqlite3_value **argv) {
         const std::string_view text = value_text(argv[0]);
         if (!read_rule(text, &at, &rule) || at != text.size()) return bad_rule(ctx);
         std::string storage;
-        const FitResult f = fit_value(rule, engine_value(argv[1]), session(ctx), &storage);
+        const FitResult f = fit(rule, engine_value(argv[1]), session(ctx), &storage);
         if (f.error) return result_ora_error(ctx, f.error);
         result_fitted(ctx, f, argv[1]);
     });
@@ -95,7 +98,11 @@ void needs_fit_function(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
 OraError register_column_rule_functions(sqlite3 *db, const SessionSettings *settings) {
     auto *user = const_cast<SessionSettings *>(settings);
     const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
-    int rc = sqlite3_create_function_v2(db, "sqlrt_fit", 2, flags, user, fit_function, nullptr, nullptr, nullptr);
+    int rc = sqlite3_create_function_v2(db, "sqlrt_fit", 2, flags, user, fit_function<fit_value>, nullptr, nullptr,
+                                        nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "sqlrt_cast", 2, flags, user, fit_function<cast_value>, nullptr, nullptr,
+                                        nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "sqlrt_needs_fit", -1, flags, user, needs_fit_function, nullptr, nullptr,
                                         nullptr);

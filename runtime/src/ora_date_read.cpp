@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "ora_date.h"
+#include "ora_error_codes.h"
 #include "ora_date_model.h"
 
 namespace sqlrt {
@@ -53,7 +54,7 @@ struct Fields {
 
     // -1810 when the text sets a field twice.
     static int32_t set(int *field, int value) {
-        if (*field != -1) return -1810;
+        if (*field != -1) return ora::kFormatCodeTwice;
         *field = value;
         return 0;
     }
@@ -84,7 +85,7 @@ public:
             if (int32_t rc = element(e)) return rc;
         }
         while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
-        if (!at_end()) return -1830;
+        if (!at_end()) return ora::kFormatEndsBeforeInput;
         return finish(out);
     }
 
@@ -104,7 +105,7 @@ private:
         case Kind::MonthAbbr:
         case Kind::MonthName: return month_name();
         case Kind::DayAbbr:
-        case Kind::DayName: return match_name(text_, &pos_, date_names::kDays, 7) < 0 ? -1846 : 0;
+        case Kind::DayName: return match_name(text_, &pos_, date_names::kDays, 7) < 0 ? ora::kInvalidDayOfWeek : 0;
         case Kind::Meridian:
         case Kind::MeridianDots: return meridian();
         case Kind::Month:
@@ -121,26 +122,26 @@ private:
 
     int32_t separator(const DateFormat::Element &e) {
         if (e.exact) {
-            if (!equals_ci(text_, pos_, e.text)) return -1861;
+            if (!equals_ci(text_, pos_, e.text)) return ora::kLiteralDoesNotMatchFormat;
             pos_ += e.text.size();
             return 0;
         }
         const size_t start = pos_;
         while (!at_end() && is_text_separator(text_[pos_])) ++pos_;
         // Digits may run on without punctuation once a number took its full width.
-        if (pos_ == start && !(last_number_full_ && is_digit(text_[pos_]))) return -1861;
+        if (pos_ == start && !(last_number_full_ && is_digit(text_[pos_]))) return ora::kLiteralDoesNotMatchFormat;
         return 0;
     }
 
     int32_t quoted(const DateFormat::Element &e) {
-        if (!equals_ci(text_, pos_, e.text)) return -1861;
+        if (!equals_ci(text_, pos_, e.text)) return ora::kLiteralDoesNotMatchFormat;
         pos_ += e.text.size();
         return 0;
     }
 
     int32_t month_name() {
         const int m = match_name(text_, &pos_, date_names::kMonths, 12);
-        if (m < 0) return -1843;
+        if (m < 0) return ora::kInvalidMonth;
         last_number_full_ = false;
         return Fields::set(&f_.month, m + 1);
     }
@@ -153,7 +154,7 @@ private:
                 last_number_full_ = false;
                 return 0;
             }
-        return -1855;
+        return ora::kMeridianRequired;
     }
 
     int32_t number(const DateFormat::Element &e) {
@@ -171,8 +172,8 @@ private:
             value = value * 10 + (text_[pos_++] - '0');
             ++digits;
         }
-        if (digits == 0) return is_alpha(text_[pos_]) ? -1858 : -1861;
-        if (e.exact && e.fill && digits < natural) return -1861;
+        if (digits == 0) return is_alpha(text_[pos_]) ? ora::kNonNumericCharacter : ora::kLiteralDoesNotMatchFormat;
+        if (e.exact && e.fill && digits < natural) return ora::kLiteralDoesNotMatchFormat;
         last_number_full_ = digits >= natural;
         const int v = static_cast<int>(value);
         switch (e.kind) {
@@ -183,42 +184,42 @@ private:
         case Kind::RoundYear2:
         case Kind::RoundYear4: return year(digits <= 2 ? expand_two_digit_year(v, today().year, true) : v);
         case Kind::Month:
-            if (v < 1 || v > 12) return -1843;
+            if (v < 1 || v > 12) return ora::kInvalidMonth;
             return Fields::set(&f_.month, v);
         case Kind::Day:
-            if (v < 1 || v > 31) return -1847;
+            if (v < 1 || v > 31) return ora::kDayOfMonthOutOfRange;
             return Fields::set(&f_.day, v);
         case Kind::DayOfYear:
-            if (v < 1 || v > 366) return -1848;
+            if (v < 1 || v > 366) return ora::kDayOfYearOutOfRange;
             return Fields::set(&f_.day_of_year, v);
-        case Kind::DayOfWeek: return v < 1 || v > 7 ? -1846 : 0;  // read, then ignored
+        case Kind::DayOfWeek: return v < 1 || v > 7 ? ora::kInvalidDayOfWeek : 0;  // read, then ignored
         case Kind::Hour12:
-            if (v < 1 || v > 12) return -1849;
+            if (v < 1 || v > 12) return ora::kHour12OutOfRange;
             f_.hour_is_12 = true;
             return Fields::set(&f_.hour, v);
         case Kind::Hour24:
-            if (v > 23) return -1850;
+            if (v > 23) return ora::kHour24OutOfRange;
             return Fields::set(&f_.hour, v);
         case Kind::Minute:
-            if (v > 59) return -1851;
+            if (v > 59) return ora::kMinutesOutOfRange;
             return Fields::set(&f_.minute, v);
         case Kind::Second:
-            if (v > 59) return -1852;
+            if (v > 59) return ora::kSecondsOutOfRange;
             return Fields::set(&f_.second, v);
         case Kind::SecondsOfDay:
-            if (v > 86399) return -1853;
+            if (v > 86399) return ora::kSecondsInDayOutOfRange;
             return Fields::set(&f_.seconds_of_day, v);
         case Kind::Julian:
-            if (value < 1 || value > 5373484) return -1854;
-            if (f_.julian != -1) return -1810;
+            if (value < 1 || value > 5373484) return ora::kJulianDateOutOfRange;
+            if (f_.julian != -1) return ora::kFormatCodeTwice;
             f_.julian = value;
             return 0;
-        default: return -1861;
+        default: return ora::kLiteralDoesNotMatchFormat;
         }
     }
 
     int32_t year(int y) {
-        if (y < 1 || y > 9999) return -1841;
+        if (y < 1 || y > 9999) return ora::kYearOutOfRange;
         return Fields::set(&f_.year, y);
     }
 
@@ -226,24 +227,24 @@ private:
         OraDate d;
         if (f_.julian != -1) {
             d = date_from_julian_day(f_.julian);
-            if (d.year < 1 || d.year > 9999) return -1841;
-            if (f_.year != -1 || f_.month != -1 || f_.day != -1 || f_.day_of_year != -1) return -1810;
+            if (d.year < 1 || d.year > 9999) return ora::kYearOutOfRange;
+            if (f_.year != -1 || f_.month != -1 || f_.day != -1 || f_.day_of_year != -1) return ora::kFormatCodeTwice;
         } else {
             d.year = f_.year != -1 ? f_.year : today().year;
             if (f_.day_of_year != -1) {
-                if (f_.month != -1 || f_.day != -1) return -1810;
-                if (f_.day_of_year > (is_leap_year(d.year) ? 366 : 365)) return -1848;
+                if (f_.month != -1 || f_.day != -1) return ora::kFormatCodeTwice;
+                if (f_.day_of_year > (is_leap_year(d.year) ? 366 : 365)) return ora::kDayOfYearOutOfRange;
                 d.month = 1;
                 d.day = f_.day_of_year;
                 while (d.day > days_in_month(d.year, d.month)) d.day -= days_in_month(d.year, d.month++);
             } else {
                 d.month = f_.month != -1 ? f_.month : today().month;
                 d.day = f_.day != -1 ? f_.day : 1;
-                if (d.day > days_in_month(d.year, d.month)) return -1847;
+                if (d.day > days_in_month(d.year, d.month)) return ora::kDayOfMonthOutOfRange;
             }
         }
         if (f_.seconds_of_day != -1) {
-            if (f_.hour != -1 || f_.minute != -1 || f_.second != -1) return -1810;
+            if (f_.hour != -1 || f_.minute != -1 || f_.second != -1) return ora::kFormatCodeTwice;
             d.hour = f_.seconds_of_day / 3600;
             d.minute = f_.seconds_of_day / 60 % 60;
             d.second = f_.seconds_of_day % 60;
@@ -253,7 +254,7 @@ private:
             d.second = f_.second != -1 ? f_.second : 0;
         }
         if (f_.pm != -1) {
-            if (f_.hour != -1 && !f_.hour_is_12) return -1818;
+            if (f_.hour != -1 && !f_.hour_is_12) return ora::kHh24WithMeridian;
             if (f_.hour_is_12) d.hour = d.hour % 12 + (f_.pm ? 12 : 0);
         }
         *out = d;

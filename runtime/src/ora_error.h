@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "ora_error_codes.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -22,6 +24,10 @@ struct OraError {
 // followed by ": detail" or " (detail)" where Oracle adds one; a generic
 // wording for numbers without a known text.
 OraError ora_error(int32_t code, std::string_view detail = {});
+
+// The error for code in a wording of the runtime's own, for a refusal that
+// Oracle's text for the number would not describe.
+OraError ora_error_worded(int32_t code, std::string_view wording);
 
 // Turns the failure `rc` of a SQLite call on `db` into an Oracle error:
 // constraint kinds, missing tables and columns, syntax, busy, memory, I/O.

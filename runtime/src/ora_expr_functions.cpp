@@ -64,10 +64,10 @@ int32_t as_number(const Arg &a, ParsedNumber *n, std::string *detail) {
     case Arg::Integer: n->is_integer = true, n->integer = a.integer, n->real = static_cast<double>(a.integer); return 0;
     case Arg::Real: n->is_integer = false, n->real = a.real; return 0;
     case Arg::Text:
-        if (!parse_number(a.bytes, n)) return -1722;
+        if (!parse_number(a.bytes, n)) return ora::kInvalidNumber;
         if (n->is_integer) n->real = static_cast<double>(n->integer);
         return 0;
-    default: *detail = std::string("expected NUMBER got ") + type_name(a); return -932;
+    default: *detail = std::string("expected NUMBER got ") + type_name(a); return ora::kInconsistentDatatypes;
     }
 }
 
@@ -96,7 +96,7 @@ void result_days_later(sqlite3_context *ctx, const OraDate &d, const ParsedNumbe
     // Fractions of a day are hours, minutes and seconds.
     if (!(std::fabs(n) < kMaxDays) ||
         !date_from_seconds(date_seconds(d) + std::llround(n * static_cast<double>(kSecondsPerDay)), &later))
-        return result_ora_error(ctx, -1841);
+        return result_ora_error(ctx, ora::kYearOutOfRange);
     result_date(ctx, later);
 }
 
@@ -107,7 +107,7 @@ void add_or_subtract(sqlite3_context *ctx, sqlite3_value **argv, bool minus) {
     std::string detail;
     int32_t rc = 0;
     if (a.kind == Arg::Date && b.kind == Arg::Date) {
-        if (!minus) return result_ora_error(ctx, -975);
+        if (!minus) return result_ora_error(ctx, ora::kDatePlusDate);
         const int64_t seconds = date_seconds(a.date) - date_seconds(b.date);
         if (seconds % kSecondsPerDay == 0) return sqlite3_result_int64(ctx, seconds / kSecondsPerDay);
         return sqlite3_result_double(ctx, static_cast<double>(seconds) / static_cast<double>(kSecondsPerDay));
@@ -118,7 +118,7 @@ void add_or_subtract(sqlite3_context *ctx, sqlite3_value **argv, bool minus) {
         return result_days_later(ctx, a.date, nb);
     }
     if (b.kind == Arg::Date) {
-        if (minus) return result_ora_error(ctx, -932, "expected NUMBER got DATE");
+        if (minus) return result_ora_error(ctx, ora::kInconsistentDatatypes, "expected NUMBER got DATE");
         if ((rc = as_number(a, &na, &detail))) return result_ora_error(ctx, rc, detail);
         return result_days_later(ctx, b.date, na);
     }
@@ -149,7 +149,7 @@ void divide(sqlite3_context *ctx, int, sqlite3_value **argv) {
     std::string detail;
     if (int32_t rc = as_number(a, &na, &detail); rc || (rc = as_number(b, &nb, &detail)))
         return result_ora_error(ctx, rc, detail);
-    if (nb.is_integer ? nb.integer == 0 : nb.real == 0) return result_ora_error(ctx, -1476);
+    if (nb.is_integer ? nb.integer == 0 : nb.real == 0) return result_ora_error(ctx, ora::kDivisorIsZero);
     if (na.is_integer && nb.is_integer && !(na.integer == INT64_MIN && nb.integer == -1) &&
         na.integer % nb.integer == 0)
         return sqlite3_result_int64(ctx, na.integer / nb.integer);
@@ -187,8 +187,8 @@ int32_t as_date(sqlite3_context *ctx, const Arg &a, OraDate *out, std::string *d
     switch (a.kind) {
     case Arg::Date: *out = a.date; return 0;
     case Arg::Text: return session(ctx).date_format.read(a.bytes, out);
-    case Arg::Binary: *detail = "expected DATE got BINARY"; return -932;
-    default: *detail = "expected DATE got NUMBER"; return -932;
+    case Arg::Binary: *detail = "expected DATE got BINARY"; return ora::kInconsistentDatatypes;
+    default: *detail = "expected DATE got NUMBER"; return ora::kInconsistentDatatypes;
     }
 }
 
@@ -225,7 +225,7 @@ int32_t order_of(sqlite3_context *ctx, const Arg &a, const Arg &b, int *out, std
     if (a.kind == Arg::Binary || b.kind == Arg::Binary) {
         if (a.kind != b.kind) {
             *detail = "expected BINARY";
-            return -932;
+            return ora::kInconsistentDatatypes;
         }
         *out = order_bytes(a.bytes, b.bytes);
         return 0;

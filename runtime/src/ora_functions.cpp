@@ -52,7 +52,7 @@ void to_date(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     }
     std::unique_ptr<DateFormat> fresh;
     const DateFormat *fmt = argc > 1 ? date_model(ctx, argv, 1, &fresh) : &session(ctx).date_format;
-    if (!fmt) return result_ora_error(ctx, -1821);
+    if (!fmt) return result_ora_error(ctx, ora::kDateFormatNotRecognized);
     const int32_t rc = read_date_value(argv[0], *fmt, &d);
     if (rc) result_ora_error(ctx, rc);
     else result_date(ctx, d);
@@ -84,7 +84,7 @@ void to_char(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     if (value_date(v, &d)) {
         std::unique_ptr<DateFormat> fresh;
         const DateFormat *fmt = has_model ? date_model(ctx, argv, 1, &fresh) : &session(ctx).date_format;
-        if (!fmt) return result_ora_error(ctx, -1821);
+        if (!fmt) return result_ora_error(ctx, ora::kDateFormatNotRecognized);
         char buf[256];
         const size_t n = fmt->format(d, buf, sizeof buf);
         if (n <= sizeof buf) result_text(ctx, buf, n);
@@ -120,7 +120,7 @@ void to_number(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: return sqlite3_result_value(ctx, v);
-    case SQLITE_BLOB: return result_ora_error(ctx, -932);
+    case SQLITE_BLOB: return result_ora_error(ctx, ora::kInconsistentDatatypes);
     default: break;
     }
     std::string_view text = value_text(v);
@@ -158,7 +158,7 @@ bool decode_equal(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, int3
     const bool a_date = value_date(a, &da), b_date = value_date(b, &db);
     if (a_date || b_date) {
         auto read = [&](sqlite3_value *v, int t, OraDate *d) {
-            *error = t == SQLITE_TEXT ? read_date_value(v, session(ctx).date_format, d) : -932;
+            *error = t == SQLITE_TEXT ? read_date_value(v, session(ctx).date_format, d) : ora::kInconsistentDatatypes;
             return *error == 0;
         };
         if ((!a_date && !read(a, ta, &da)) || (!b_date && !read(b, tb, &db))) return false;
@@ -187,7 +187,7 @@ bool decode_equal(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, int3
 
 void decode(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     if (argc < 3) {
-        return result_ora_error(ctx, -938);
+        return result_ora_error(ctx, ora::kNotEnoughArguments);
     }
     int32_t error = 0;
     for (int i = 1; i + 1 < argc; i += 2) {

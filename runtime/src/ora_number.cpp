@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "ora_bounded_writer.h"
+#include "ora_error_codes.h"
 
 namespace sqlrt {
 namespace {
@@ -179,7 +180,7 @@ size_t format_number(double v, char *out, size_t cap) {
 }
 
 int32_t fit_number(double v, int precision, int scale, double *stored) {
-    if (!std::isfinite(v)) return -1438;
+    if (!std::isfinite(v)) return ora::kPrecisionExceeded;
     if (scale == -127 || v == 0) {  // bare NUMBER and FLOAT keep what they get
         *stored = v == 0 ? 0.0 : v;
         return 0;
@@ -204,7 +205,7 @@ int32_t fit_number(double v, int precision, int scale, double *stored) {
         return 0;
     }
     const int integer_digits = count_digits(static_cast<uint64_t>(mantissa)) + mantissa_exponent;
-    if (integer_digits > precision - scale) return -1438;
+    if (integer_digits > precision - scale) return ora::kPrecisionExceeded;
     // mantissa has at most 15 digits: "<mantissa>e<exponent>" fits easily.
     char buf[48];
     char *end = std::to_chars(buf, buf + 24, mantissa).ptr;
@@ -233,9 +234,9 @@ int32_t fit_integer(int64_t v, int precision, int scale, int64_t *stored) {
         for (int i = 0; i < -scale; ++i) unit *= 10;
         magnitude = (magnitude + unit / 2) / unit * unit;
     }
-    if (count_digits(magnitude) > precision - scale) return -1438;
+    if (count_digits(magnitude) > precision - scale) return ora::kPrecisionExceeded;
     const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
-    if (magnitude > limit) return -1438;
+    if (magnitude > limit) return ora::kPrecisionExceeded;
     *stored = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
     return 0;
 }

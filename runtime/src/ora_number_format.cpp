@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "ora_error_codes.h"
+
 namespace sqlrt {
 namespace {
 
@@ -84,7 +86,7 @@ void digits_of(const ParsedNumber &n, int decimals, std::string *integer, std::s
 
 int32_t format_number_model(const ParsedNumber &n, std::string_view model_text, std::string *out) {
     Model m;
-    if (!parse_model(model_text, &m)) return -1481;
+    if (!parse_model(model_text, &m)) return ora::kInvalidNumberFormat;
     const bool negative = n.is_integer ? n.integer < 0 : std::signbit(n.real) && n.real != 0;
     std::string integer, fraction;
     digits_of(n, static_cast<int>(m.fraction_part.size()), &integer, &fraction);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ora_error_codes.h"
 #include "ora_number.h"
 
 namespace sqlrt {
@@ -137,10 +138,10 @@ double as_real(const Digits &n) {
 
 int32_t store(Digits n, int precision, int scale, ParsedNumber *out) {
     round_to(&n, kOracleDigits);
-    if (n.count > 0 && n.exponent >= kOverflowExponent) return -1426;
+    if (n.count > 0 && n.exponent >= kOverflowExponent) return ora::kNumericOverflow;
     if (scale != kBareScale && n.count > 0) {
         round_to(&n, n.exponent + 1 + scale);
-        if (n.count > 0 && n.exponent + 1 > precision - scale) return -1438;
+        if (n.count > 0 && n.exponent + 1 > precision - scale) return ora::kPrecisionExceeded;
     }
     int64_t integer = 0;
     if (n.count == 0 || n.exponent < kUnderflowExponent) {
@@ -151,7 +152,7 @@ int32_t store(Digits n, int precision, int scale, ParsedNumber *out) {
         const double real = as_real(n);
         *out = ParsedNumber{false, 0, real};
     } else {
-        return -1426;
+        return ora::kNumericOverflow;
     }
     return 0;
 }
@@ -160,12 +161,12 @@ int32_t store(Digits n, int precision, int scale, ParsedNumber *out) {
 
 int32_t store_number(std::string_view text, int precision, int scale, ParsedNumber *out) {
     Digits n;
-    if (!read_digits(text, &n)) return -1722;
+    if (!read_digits(text, &n)) return ora::kInvalidNumber;
     return store(n, precision, scale, out);
 }
 
 int32_t store_number(double v, int precision, int scale, ParsedNumber *out) {
-    if (!std::isfinite(v)) return -1426;
+    if (!std::isfinite(v)) return ora::kNumericOverflow;
     if (scale == kBareScale && v != std::trunc(v) && std::fabs(v) < 1e126 && is_short_decimal(v)) {
         *out = ParsedNumber{false, 0, v};
         return 0;
@@ -185,7 +186,7 @@ int32_t check_number_literal(std::string_view text) {
     if (!read_digits(text, &n) || n.count == 0) return 0;
     int64_t integer = 0;
     if (n.plain_integer && as_integer(n, &integer)) return 0;
-    return n.significant <= kRealDigits && n.exponent < kOverflowExponent ? 0 : -1426;
+    return n.significant <= kRealDigits && n.exponent < kOverflowExponent ? 0 : ora::kNumericOverflow;
 }
 
 }  // namespace sqlrt

@@ -48,7 +48,7 @@ OraError read_rule_columns(sqlite3 *db, std::string_view table, std::vector<Rule
     }
     OraError err = rc == SQLITE_DONE ? OraError{} : map_sqlite_error(db, rc);
     sqlite3_finalize(stmt);
-    if (!err && !any) err = ora_error(-942);
+    if (!err && !any) err = ora_error(ora::kNoSuchTable);
     return err;
 }
 

@@ -4,7 +4,7 @@
 
 namespace sqlrt {
 
-bool read_number_cast(const Statement &s, size_t k, NumberCast *out) {
+bool read_fitted_cast(const Statement &s, size_t k, FittedCast *out) {
     if (!s.at(k).is_word("CAST") || !s.at(k + 1).is_symbol("(")) return false;
     const size_t close = s.closing(k + 1);
     if (close >= s.size()) return false;
@@ -15,10 +15,17 @@ bool read_number_cast(const Statement &s, size_t k, NumberCast *out) {
     const std::string_view type(first.text.data(),
                                 static_cast<size_t>(last.text.data() + last.text.size() - first.text.data()));
     const std::optional<ColumnRule> rule = rule_for_declared_type(type);
-    if (!rule || rule->kind != ColumnRule::Kind::Number) return false;
+    if (!rule) return false;
+    switch (rule->kind) {
+    case ColumnRule::Kind::Number:
+    case ColumnRule::Kind::Varchar2:
+    case ColumnRule::Kind::Char:
+    case ColumnRule::Kind::Raw: break;
+    default: return false;
+    }
     out->as = as;
     out->close = close;
-    out->call = "sqlrt_fit('" + rule->text() + "', ";
+    out->call = "sqlrt_cast('" + rule->text() + "', ";
     return true;
 }
 

@@ -1,4 +1,5 @@
-// CAST to a number type, which Oracle fits as a column of that type.
+// CAST to a type that Oracle fits as a column of that type: NUMBER,
+// VARCHAR2, CHAR and RAW.
 #pragma once
 
 #include <string>
@@ -7,13 +8,13 @@
 
 namespace sqlrt {
 
-// CAST ( expression AS type ) at significant index k with a number type:
-// the engine's text becomes sqlrt_fit('<rule>', expression).
-struct NumberCast {
+// CAST ( expression AS type ) at significant index k with such a type:
+// the engine's text becomes sqlrt_cast('<rule>', expression).
+struct FittedCast {
     size_t as = 0, close = 0;  // significant indices of AS and of the closing parenthesis
-    std::string call;          // "sqlrt_fit('<rule>', ", in place of CAST (
+    std::string call;          // "sqlrt_cast('<rule>', ", in place of CAST (
 };
 
-bool read_number_cast(const Statement &s, size_t k, NumberCast *out);
+bool read_fitted_cast(const Statement &s, size_t k, FittedCast *out);
 
 }  // namespace sqlrt

@@ -136,9 +136,11 @@ void ExpressionRewriter::select_list(size_t end) {
             pos_ += 3;
         } else if (const Operand item = condition(); item.valid) {
             const bool as = at(pos_).is_word("AS");
-            if (as || (pos_ < end && is_plain_name(at(pos_))))
-                pos_ += as ? 2 : 1;  // the alias names it
-            else if (name_items_ && (pos_ >= end || at(pos_).is_symbol(",")) && item.form != Operand::Form::Column)
+            if (as || (pos_ < end && is_plain_name(at(pos_)))) {
+                const Token &alias = at(pos_ + (as ? 1 : 0));  // names the item
+                if (alias.kind == TokenKind::QuotedIdent) quoted_aliases_->push_back(object_name(alias));
+                pos_ += as ? 2 : 1;
+            } else if (name_items_ && (pos_ >= end || at(pos_).is_symbol(",")) && item.form != Operand::Form::Column)
                 name_item(first, pos_ - 1);
         }
         while (pos_ < end && !at(pos_).is_symbol(",") && !error_) {
@@ -518,8 +520,12 @@ Operand ExpressionRewriter::cast_expression() {
         edits_->replace(pos_, pos_ + 2, "");
     } else if (is_any_word(type, {"NUMBER", "NUMERIC", "DECIMAL", "INTEGER", "INT", "SMALLINT", "FLOAT", "REAL"})) {
         o.kind = ValueKind::Number;
-    } else if (is_any_word(type, {"VARCHAR2", "VARCHAR", "NVARCHAR2", "CHAR", "NCHAR", "CLOB"})) {
+    } else if (is_any_word(type, {"CHAR", "NCHAR"})) {
+        o.kind = ValueKind::Char;
+    } else if (is_any_word(type, {"VARCHAR2", "VARCHAR", "NVARCHAR2", "CLOB"})) {
         o.kind = ValueKind::Text;
+    } else if (type.is_word("RAW")) {
+        o.kind = ValueKind::Raw;
     }
     scan(close);
     pos_ = close + 1;
@@ -527,8 +533,8 @@ Operand ExpressionRewriter::cast_expression() {
 }
 
 OraError rewrite_expressions(const Statement &s, size_t end, StatementClass cls, ColumnCatalog *catalog,
-                             TokenEdits *edits) {
-    return ExpressionRewriter(s, end, cls, catalog, edits).run();
+                             TokenEdits *edits, std::vector<std::string> *quoted_aliases) {
+    return ExpressionRewriter(s, end, cls, catalog, edits, quoted_aliases).run();
 }
 
 }  // namespace sqlrt

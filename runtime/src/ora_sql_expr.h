@@ -27,9 +27,10 @@ namespace sqlrt {
 
 // Rewrites the expressions among significant tokens [0, end) of s into
 // edits; catalog (may be null) supplies the types of the columns they name.
-// Fails with the Oracle error of arithmetic Oracle refuses.
+// The quoted aliases of select-list items go into quoted_aliases.  Fails
+// with the Oracle error of arithmetic Oracle refuses.
 OraError rewrite_expressions(const Statement &s, size_t end, StatementClass cls, ColumnCatalog *catalog,
-                             TokenEdits *edits);
+                             TokenEdits *edits, std::vector<std::string> *quoted_aliases);
 
 // The name Oracle gives a select-list item without an alias: its text
 // upper case without blanks or comments, at most 30 bytes.

@@ -38,8 +38,9 @@ inline Operand expression(size_t first, size_t last, ValueKind kind) {
 
 class ExpressionRewriter {
 public:
-    ExpressionRewriter(const Statement &s, size_t end, StatementClass cls, ColumnCatalog *catalog, TokenEdits *edits)
-        : s_(s), end_(end), cls_(cls), catalog_(catalog), edits_(edits) {}
+    ExpressionRewriter(const Statement &s, size_t end, StatementClass cls, ColumnCatalog *catalog, TokenEdits *edits,
+                       std::vector<std::string> *quoted_aliases)
+        : s_(s), end_(end), cls_(cls), catalog_(catalog), edits_(edits), quoted_aliases_(quoted_aliases) {}
     OraError run();
 
 private:
@@ -88,6 +89,7 @@ private:
     StatementClass cls_;
     ColumnCatalog *catalog_;
     TokenEdits *edits_;
+    std::vector<std::string> *quoted_aliases_;
     size_t pos_ = 0;
     const Scope *scope_ = nullptr;
     std::vector<std::string> ctes_;

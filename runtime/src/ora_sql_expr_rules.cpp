@@ -65,8 +65,9 @@ Operand ExpressionRewriter::add(Operand &a, size_t op, Operand &b) {
     const bool unknown = ka == ValueKind::Unknown || kb == ValueKind::Unknown;
     Operand r = expression(a.first, b.last, ValueKind::Number);
     if (numeric(ka) && numeric(kb)) return r;
-    if (da && db && !minus) fail(-975);
-    else if (db && minus && !da && ka != ValueKind::Unknown) fail(-932, "expected NUMBER got DATE");
+    if (da && db && !minus) fail(ora::kDatePlusDate);
+    else if (db && minus && !da && ka != ValueKind::Unknown)
+        fail(ora::kInconsistentDatatypes, "expected NUMBER got DATE");
     if (!minus) r.kind = da || db ? ValueKind::Date : unknown ? ValueKind::Unknown : ValueKind::Number;
     else if (da) r.kind = db ? ValueKind::Number : kb == ValueKind::Unknown ? ValueKind::Unknown : ValueKind::Date;
     else r.kind = unknown ? ValueKind::Unknown : ValueKind::Number;
@@ -82,7 +83,8 @@ void ExpressionRewriter::as_number(Operand &o) {
 // *: the engine's own, on operands that are numbers.  /: the runtime's,
 // which divides integers exactly (1/24 is a fraction, not 0).
 Operand ExpressionRewriter::multiply(Operand &a, size_t op, Operand &b) {
-    if (kind(a) == ValueKind::Date || kind(b) == ValueKind::Date) fail(-932, "expected NUMBER got DATE");
+    if (kind(a) == ValueKind::Date || kind(b) == ValueKind::Date)
+        fail(ora::kInconsistentDatatypes, "expected NUMBER got DATE");
     if (at(op).is_symbol("/")) {
         edits_->wrap(a.first, b.last, "sqlrt_div(", ")");
         edits_->replace(op, op + 1, ",");
@@ -94,7 +96,7 @@ Operand ExpressionRewriter::multiply(Operand &a, size_t op, Operand &b) {
 }
 
 Operand ExpressionRewriter::negate(size_t op, Operand &a) {
-    if (kind(a) == ValueKind::Date) fail(-932, "expected NUMBER got DATE");
+    if (kind(a) == ValueKind::Date) fail(ora::kInconsistentDatatypes, "expected NUMBER got DATE");
     as_number(a);
     return expression(op, a.last, ValueKind::Number);
 }
@@ -108,8 +110,8 @@ void ExpressionRewriter::compare(Operand &a, size_t op, Operand &b) {
         case ValueKind::Text:
         case ValueKind::Char:
         case ValueKind::Unknown: edits_->wrap(other.first, other.last, "sqlrt_as_date(", ")"); break;
-        case ValueKind::Number: fail(-932, "expected DATE got NUMBER"); break;
-        case ValueKind::Raw: fail(-932, "expected DATE got BINARY"); break;
+        case ValueKind::Number: fail(ora::kInconsistentDatatypes, "expected DATE got NUMBER"); break;
+        case ValueKind::Raw: fail(ora::kInconsistentDatatypes, "expected DATE got BINARY"); break;
         default: break;
         }
         return;

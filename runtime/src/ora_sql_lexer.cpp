@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "ora_error_codes.h"
+
 namespace sqlrt {
 namespace {
 
@@ -63,7 +65,7 @@ private:
 
     Scan block_comment(size_t i) const {
         const size_t close = text_.find("*/", i + 2);
-        if (close == std::string_view::npos) return {TokenKind::Comment, 0, -1742};
+        if (close == std::string_view::npos) return {TokenKind::Comment, 0, ora::kCommentNotTerminated};
         return {TokenKind::Comment, close + 2};
     }
 
@@ -79,7 +81,7 @@ private:
         }
         for (size_t at = i + 3; at + 1 < text_.size(); ++at)
             if (text_[at] == close && text_[at + 1] == '\'') return {TokenKind::String, at + 2};
-        return {TokenKind::String, 0, -1756};
+        return {TokenKind::String, 0, ora::kStringNotTerminated};
     }
 
     // 'text' with '' for a quote; i is the opening quote.
@@ -89,12 +91,12 @@ private:
             if (this->at(at + 1) != '\'') return {TokenKind::String, at + 1};
             ++at;
         }
-        return {TokenKind::String, 0, -1756};
+        return {TokenKind::String, 0, ora::kStringNotTerminated};
     }
 
     Scan quoted_identifier(size_t i) const {
         const size_t close = text_.find('"', i + 1);
-        if (close == std::string_view::npos) return {TokenKind::QuotedIdent, 0, -1740};
+        if (close == std::string_view::npos) return {TokenKind::QuotedIdent, 0, ora::kMissingDoubleQuote};
         return {TokenKind::QuotedIdent, close + 1};
     }
 
@@ -120,7 +122,7 @@ private:
         static constexpr std::string_view kRefused = "?$@#[]`\\";
         static constexpr std::string_view kTwoCharSymbols[] = {"||", "<=", ">=", "<>", "!=", "^=",
                                                                "~=", "=>", ":=", "::", "**", ".."};
-        if (kRefused.find(text_[i]) != std::string_view::npos) return {TokenKind::Symbol, 0, -911};
+        if (kRefused.find(text_[i]) != std::string_view::npos) return {TokenKind::Symbol, 0, ora::kInvalidCharacter};
         for (std::string_view two : kTwoCharSymbols)
             if (text_.substr(i, 2) == two) return {TokenKind::Symbol, i + 2};
         return {TokenKind::Symbol, i + 1};

@@ -103,15 +103,15 @@ OraError read_alter_session(const Statement &s, size_t k, TranslatedSql *out) {
     k += 2;  // ALTER SESSION
     if (!s.at(k).is_word("SET")) return {};  // other ALTER SESSION forms: accepted, no effect
     ++k;
-    if (k >= s.size()) return ora_error(-922);
+    if (k >= s.size()) return ora_error(ora::kInvalidOption);
     while (k < s.size()) {
         if (s.at(k).kind != TokenKind::Word || !s.at(k + 1).is_symbol("=") || k + 2 >= s.size())
-            return ora_error(-922);
+            return ora_error(ora::kInvalidOption);
         const Token &value = s.at(k + 2);
         if (s.at(k).is_word("NLS_DATE_FORMAT")) {
-            if (value.kind != TokenKind::String) return ora_error(-922);
+            if (value.kind != TokenKind::String) return ora_error(ora::kInvalidOption);
             std::string fmt = literal_value(value);
-            if (!DateFormat::parse(fmt)) return ora_error(-1821);
+            if (!DateFormat::parse(fmt)) return ora_error(ora::kDateFormatNotRecognized);
             out->session_date_format = std::move(fmt);
             out->alters_session_date_format = true;
         }
@@ -158,8 +158,8 @@ bool rewrite_type(const Statement &s, size_t k, bool check_limits, TypeRewrite *
             const int max = name.is_word("VARCHAR2") || name.is_word("VARCHAR") || name.is_word("NVARCHAR2")
                                 ? kMaxVarchar2
                                 : name.is_word("RAW") ? kMaxRaw : kMaxChar;
-            if (length == 0) r->error = -1723;
-            else if (length > max) r->error = -910;
+            if (length == 0) r->error = ora::kZeroLengthColumn;
+            else if (length > max) r->error = ora::kLengthTooLongForType;
         }
         r->text = std::string(name.text) + "(" + std::string(s.at(k + 2).text) + ")";
         r->end = close + 1;
@@ -184,8 +184,8 @@ bool rewrite_type(const Statement &s, size_t k, bool check_limits, TypeRewrite *
         }
         if (!s.at(at).is_symbol(")")) return false;
         if (check_limits) {
-            if (precision < 1 || precision > 38) r->error = -1727;
-            else if (scale < -84 || scale > 127) r->error = -1728;
+            if (precision < 1 || precision > 38) r->error = ora::kPrecisionOutOfRange;
+            else if (scale < -84 || scale > 127) r->error = ora::kScaleOutOfRange;
         }
         r->text = std::string(name.text) + "(" + std::to_string(precision) +
                   (scale_text.empty() ? "" : "," + scale_text) + ")";
@@ -214,7 +214,7 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out, ColumnC
     std::vector<Token> tokens;
     if (int32_t rc = tokenize(oracle_text, &tokens)) return ora_error(rc);
     const Statement s(tokens);
-    if (s.size() == 0) return ora_error(-900);
+    if (s.size() == 0) return ora_error(ora::kInvalidSqlStatement);
 
     const size_t first = first_keyword(s);
     out->cls = classify(s, first);
@@ -222,7 +222,7 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out, ColumnC
     // Oracle runs one statement per call; only program text holds semicolons.
     if (!is_program_text(s, first))
         for (size_t k = 0; k < s.size(); ++k)
-            if (s.at(k).is_symbol(";")) return ora_error(-911);
+            if (s.at(k).is_symbol(";")) return ora_error(ora::kInvalidCharacter);
 
     switch (out->cls) {
     case StatementClass::Commit: out->sql = "COMMIT"; return {};
@@ -277,8 +277,8 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out, ColumnC
         } else if (out->cls == StatementClass::Query && depth == 0 && t.is_word("FOR") && s.at(k + 1).is_word("UPDATE")) {
             end_of_statement = k;  // the engine locks whole databases: FOR UPDATE has nothing to add
         } else if (t.kind == TokenKind::Number && check_number_literal(t.text)) {
-            return ora_error(-1426);
-        } else if (NumberCast cast; read_number_cast(s, k, &cast)) {
+            return ora_error(ora::kNumericOverflow);
+        } else if (FittedCast cast; read_fitted_cast(s, k, &cast)) {
             replace(k, k + 2, std::move(cast.call));
             replace(cast.as, cast.close, " ");
             skip_to[cast.as] = cast.close;
@@ -292,7 +292,7 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out, ColumnC
         }
     }
 
-    if (OraError err = rewrite_expressions(s, end_of_statement, out->cls, catalog, &edits)) return err;
+    if (OraError err = rewrite_expressions(s, end_of_statement, out->cls, catalog, &edits, &out->quoted_aliases)) return err;
 
     std::vector<size_t> begin_at, end_at;
     edits.write(tokens, s.token_index(end_of_statement), &out->sql, &begin_at, &end_at);

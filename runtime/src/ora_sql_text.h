@@ -33,6 +33,7 @@ struct TranslatedSql {
     DmlTarget dml;                // INSERT, UPDATE, DELETE: the table written and the values' slots
     std::vector<DefaultSlot> defaults;  // CREATE TABLE, ALTER TABLE ... ADD: the DEFAULT clauses
     std::vector<TypeSlot> types;        // and the declared types
+    std::vector<std::string> quoted_aliases;  // of select-list items, without their quotes: names kept as written
 };
 
 // Rewrites Oracle text for the engine: placeholders (:1, :name) become '?',

@@ -18,7 +18,7 @@ int32_t read_date_value(sqlite3_value *v, const DateFormat &fmt, OraDate *out) {
         const size_t n = number_text(v, buf, sizeof buf);
         return fmt.read(std::string_view(buf, n < sizeof buf ? n : sizeof buf), out);
     }
-    if (type != SQLITE_TEXT) return -932;
+    if (type != SQLITE_TEXT) return ora::kInconsistentDatatypes;
     return fmt.read(value_text(v), out);
 }
 

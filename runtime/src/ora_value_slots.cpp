@@ -237,6 +237,7 @@ void read_column_definition(const Statement &s, Range def, bool added, std::vect
         if (!s.at(k).is_word("DEFAULT") || k == def.last) continue;
         size_t end = k + 1;
         if (s.at(end).is_symbol("(")) end = s.closing(end);
+        else if (is_name(s.at(end)) && s.at(end + 1).is_symbol("(")) end = s.closing(end + 1);  // a call
         else if ((s.at(end).is_symbol("-") || s.at(end).is_symbol("+")) && s.at(end + 1).kind == TokenKind::Number) ++end;
         if (end > def.last) return;
         DefaultSlot slot;

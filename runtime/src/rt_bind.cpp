@@ -47,8 +47,8 @@ double read_float(const char *p, int32_t len) {
 }
 
 OraError refuse(int position, int16_t type, int32_t len) {
-    return ora_error(-932, "bind position " + std::to_string(position) + ": type " + std::to_string(type) +
-                               " with length " + std::to_string(len));
+    return ora_error(ora::kInconsistentDatatypes, "bind position " + std::to_string(position) + ": type " +
+                                                      std::to_string(type) + " with length " + std::to_string(len));
 }
 
 }  // namespace
@@ -56,9 +56,11 @@ OraError refuse(int position, int16_t type, int32_t len) {
 OraError check_bind_entries(const SQLDA *desc, int positions) {
     if (positions == 0) return {};
     if (!desc || desc->N < positions)
-        return ora_error(-1008, std::to_string(positions) + " bind positions, " +
-                                    std::to_string(desc ? desc->N : 0) + " descriptor entries");
-    if (!desc->V || !desc->L || !desc->T || !desc->I) return ora_error(-932, "bind descriptor without arrays");
+        return ora_error(ora::kNotAllVariablesBound,
+                         std::to_string(positions) + " bind positions, " + std::to_string(desc ? desc->N : 0) +
+                             " descriptor entries");
+    if (!desc->V || !desc->L || !desc->T || !desc->I)
+        return ora_error(ora::kInconsistentDatatypes, "bind descriptor without arrays");
     for (int i = 0; i < positions; ++i) {
         const int16_t type = desc->T[i];
         const int32_t len = desc->L[i];
@@ -99,7 +101,9 @@ OraError bind_row(sqlite3_stmt *stmt, const SQLDA *desc, int positions, int32_t 
             // An empty text or raw value is NULL, as in Oracle.
         } else {
             const char *base = desc->V[i];
-            if (!base) return ora_error(-932, "bind position " + std::to_string(position) + " has no value address");
+            if (!base)
+                return ora_error(ora::kInconsistentDatatypes,
+                                 "bind position " + std::to_string(position) + " has no value address");
             const char *value = base + static_cast<ptrdiff_t>(row) * len;
             switch (type) {
             case SQLT_CHR:

@@ -221,7 +221,8 @@ OraError check_rules_reached(Session &session, const DmlTarget &target) {
             reached = recognized && (target.kind == DmlKind::Update || !same_name(target.table, w.table));
         }
         if (ruled && !reached)
-            return ora_error(-3001, "a column with Oracle rules written in a form the runtime does not fit");
+            return ora_error(ora::kUnimplementedFeature,
+                             "a column with Oracle rules written in a form the runtime does not fit");
     }
     return {};
 }

@@ -63,7 +63,7 @@ OraError check_credentials(sqlite3 *db, std::string_view user, std::string_view 
     const bool match = has_row(db, "SELECT 1 FROM sqlrt_users WHERE username = ?1 COLLATE NOCASE AND password = ?2",
                                {user, password}, &error);
     if (error) return error;
-    return match ? OraError{} : ora_error(-1017);
+    return match ? OraError{} : ora_error(ora::kLogonDenied);
 }
 
 // Opens and prepares one engine connection; the session keeps its settings.
@@ -91,7 +91,8 @@ OraError open_session(const std::string &path, std::string_view user, std::strin
 Outcome run_connect(Context &context, const ConnectionName &name, const sqlrt_stmt &stmt) {
     const sqlrt_hostvar *user_var = hostvar_at(stmt, 0);
     const sqlrt_hostvar *password_var = hostvar_at(stmt, 1);
-    if (!user_var || !password_var) return failure(ora_error(-1008, "CONNECT needs a user and a password"));
+    if (!user_var || !password_var)
+        return failure(ora_error(ora::kNotAllVariablesBound, "CONNECT needs a user and a password"));
     const std::optional<std::string_view> user = varchar_text(*user_var);
     if (!user) return failure(bad_varchar("user"));
     const std::optional<std::string_view> password = varchar_text(*password_var);
@@ -105,13 +106,14 @@ Outcome run_connect(Context &context, const ConnectionName &name, const sqlrt_st
     }
     if (path.empty()) {
         const char *default_db = std::getenv("SQLRT_DEFAULT_DB");
-        if (!default_db || !*default_db) return failure(ora_error(-12162, "no connect string and SQLRT_DEFAULT_DB unset"));
+        if (!default_db || !*default_db)
+            return failure(ora_error(ora::kServiceNameIncorrect, "no connect string and SQLRT_DEFAULT_DB unset"));
         path = default_db;
     }
 
     if (context.find(name))
-        return failure(OraError{-2121, name.named ? "ORA-02121: connection " + std::string(name.name) + " is already open"
-                                                  : std::string("ORA-02121: default connection is already open")});
+        return failure(ora_error(ora::kConnectionAlreadyOpen, name.named ? "connection " + std::string(name.name)
+                                                                         : std::string("default connection")));
 
     std::unique_ptr<Session> session;
     if (OraError error = open_session(path, *user, *password, &session)) return failure(std::move(error));

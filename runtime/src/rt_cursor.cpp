@@ -12,14 +12,13 @@ namespace {
 // A step that failed under a cursor: ROLLBACK may have aborted it.
 OraError step_error(sqlite3_stmt *stmt, int rc) {
     if (rc == SQLITE_ABORT && sqlite3_extended_errcode(sqlite3_db_handle(stmt)) == SQLITE_ABORT_ROLLBACK)
-        return ora_error(-1002, "the transaction the cursor read in was rolled back");
+        return ora_error(ora::kFetchOutOfSequence, "the transaction the cursor read in was rolled back");
     return map_statement_error(stmt, rc);
 }
 
-// Moves the cursor to its next row; false at the end or on error.
-bool advance(PreparedStatement &cursor, OraError *error) {
+// Moves the cursor to the row of a step that returned rc; false at the end or on error.
+bool took_step(PreparedStatement &cursor, int rc, OraError *error) {
     sqlite3_stmt *stmt = cursor.stmt.get();
-    const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
         cursor.row_pending = true;
         cursor.on_row = true;
@@ -34,11 +33,16 @@ bool advance(PreparedStatement &cursor, OraError *error) {
     return false;
 }
 
+// Moves the cursor to its next row; false at the end or on error.
+bool advance(PreparedStatement &cursor, OraError *error) {
+    return took_step(cursor, sqlite3_step(cursor.stmt.get()), error);
+}
+
 }  // namespace
 
 Outcome run_open(Session &session, const sqlrt_stmt &stmt) {
     PreparedStatement *cursor = session.statement(stmt.stmtid);
-    if (!cursor) return failure(ora_error(-1003));
+    if (!cursor) return failure(ora_error(ora::kNoStatementParsed));
     cursor->close_cursor();
     cursor->rows_fetched = 0;
     if (!cursor->is_query) {
@@ -54,9 +58,9 @@ Outcome run_open(Session &session, const sqlrt_stmt &stmt) {
     const int positions = sqlite3_bind_parameter_count(query);
     if (OraError error = check_bind_entries(stmt.desc, positions)) return failure(std::move(error));
     if (OraError error = renew_read_view(session)) return failure(std::move(error));
-    if (OraError error = bind_row(query, stmt.desc, positions, 0, BindCopy::Copy)) return failure(std::move(error));
     OraError error;
-    advance(*cursor, &error);
+    const int rc = run_row(session, *cursor, stmt.desc, positions, 0, BindCopy::Copy, &error);
+    if (!error) took_step(*cursor, rc, &error);
     if (error) return failure(std::move(error));
     cursor->open = true;
     return success();
@@ -64,14 +68,15 @@ Outcome run_open(Session &session, const sqlrt_stmt &stmt) {
 
 Outcome run_fetch(Session &session, const sqlrt_stmt &stmt) {
     PreparedStatement *cursor = session.statement(stmt.stmtid);
-    if (!cursor || !cursor->open) return failure(ora_error(-1001));
+    if (!cursor || !cursor->open) return failure(ora_error(ora::kInvalidCursor));
     if (stmt.iters <= 0) return failure(bad_iteration_count(stmt.iters));
-    if (!cursor->is_query) return Outcome{kNoMoreRows, cursor->rows_fetched, ora_error(-1403).text};
+    if (!cursor->is_query) return Outcome{kNoMoreRows, cursor->rows_fetched, ora_error(ora::kNoDataFound).text};
     const SQLDA *desc = stmt.desc;
     const int items = desc ? desc->N : 0;
     const int columns = sqlite3_column_count(cursor->stmt.get());
     if (items < 0 || items > columns)
-        return failure(ora_error(-1007, std::to_string(items) + " items for " + std::to_string(columns) + " columns"),
+        return failure(ora_error(ora::kNotInSelectList,
+                                 std::to_string(items) + " items for " + std::to_string(columns) + " columns"),
                        cursor->rows_fetched);
     if (OraError error = check_output_entries(desc, items)) return failure(std::move(error), cursor->rows_fetched);
 
@@ -95,7 +100,7 @@ Outcome run_fetch(Session &session, const sqlrt_stmt &stmt) {
         ++delivered;
     }
     if (fault) return failure(fault->error, cursor->rows_fetched);
-    if (delivered < stmt.iters) return Outcome{kNoMoreRows, cursor->rows_fetched, ora_error(-1403).text};
+    if (delivered < stmt.iters) return Outcome{kNoMoreRows, cursor->rows_fetched, ora_error(ora::kNoDataFound).text};
     return success(cursor->rows_fetched);
 }
 

@@ -75,7 +75,9 @@ int open_engine(const std::string &name, int flags, int busy_timeout_ms, DbHandl
 
 }  // namespace
 
-OraError cannot_open(sqlite3 *db, const std::string &path) { return ora_error(-12154, path + ": " + open_reason(db, path)); }
+OraError cannot_open(sqlite3 *db, const std::string &path) {
+    return ora_error(ora::kCannotResolveConnectIdentifier, path + ": " + open_reason(db, path));
+}
 
 OraError open_database_file(const std::string &path, int busy_timeout_ms, DbHandle *out) {
     // The engine falls back to reading by itself when the file may not be written.
@@ -85,8 +87,9 @@ OraError open_database_file(const std::string &path, int busy_timeout_ms, DbHand
     // file alone is the database: it is read as unchanging.
     if (rc != SQLITE_OK && db && shared_files_refused(db.get())) {
         if (log_holds_changes(path))
-            return ora_error(-12154, path + ": its log holds committed changes that only a session allowed to "
-                                            "write next to the file can apply");
+            return ora_error(ora::kCannotResolveConnectIdentifier,
+                             path + ": its log holds committed changes that only a session allowed to "
+                                    "write next to the file can apply");
         rc = open_engine(unchanging_uri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, busy_timeout_ms, &db);
     }
     if (rc != SQLITE_OK) return cannot_open(db.get(), path);

@@ -1,12 +1,14 @@
 // DESCRIBE SELECT LIST FOR s INTO d.
 //
 // F := the item count, or its negative when it exceeds N (nothing else is
-// written then).  Per item: the name upper-cased in S[i] (at most M[i]
-// characters, C[i] the length written), the Oracle type in T[i] with 0x8000
-// when NULL is allowed (NOT NULL and PRIMARY KEY columns clear it), and L[i]:
-// the byte length, NUMBER precision and scale (sqlpr2 decodes them), 7 for
-// DATE, 32760 for LONG and LONG RAW.  Items without a declared type take
-// their type from the current row's value and are always nullable.
+// written then).  Per item: the name in S[i], upper-cased unless it is a
+// quoted alias (at most M[i] characters, C[i] the length written), the
+// Oracle type in T[i] with 0x8000 when NULL is allowed (NOT NULL and
+// PRIMARY KEY columns clear it), and L[i]: the byte length, NUMBER
+// precision and scale (sqlpr2 decodes them), 7 for DATE, 32760 for LONG and
+// LONG RAW.  Items without a declared type take their type from the current
+// row's value and are always nullable.
+#include <algorithm>
 #include <cctype>
 
 #include "ora_date.h"
@@ -67,13 +69,16 @@ int32_t described_length(const DeclaredType &type) {
     }
 }
 
-void describe_name(sqlite3_stmt *stmt, int col, SQLDA &desc) {
-    const char *name = sqlite3_column_name(stmt, col);
+void describe_name(const PreparedStatement &prepared, int col, SQLDA &desc) {
+    const char *name = sqlite3_column_name(prepared.stmt.get(), col);
     int16_t written = 0;
     if (name && desc.S && desc.S[col] && desc.M) {
+        const bool as_written = std::find(prepared.quoted_aliases.begin(), prepared.quoted_aliases.end(), name) !=
+                                prepared.quoted_aliases.end();
         const int16_t room = desc.M[col];
         for (; written < room && name[written] != '\0'; ++written)
-            desc.S[col][written] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[written])));
+            desc.S[col][written] = as_written ? name[written]
+                                              : static_cast<char>(std::toupper(static_cast<unsigned char>(name[written])));
     }
     if (desc.C) desc.C[col] = written;
 }
@@ -82,16 +87,17 @@ void describe_name(sqlite3_stmt *stmt, int col, SQLDA &desc) {
 
 Outcome run_describe(Session &session, const sqlrt_stmt &stmt) {
     PreparedStatement *prepared = session.statement(stmt.stmtid);
-    if (!prepared) return failure(ora_error(-1003));
+    if (!prepared) return failure(ora_error(ora::kNoStatementParsed));
     SQLDA *desc = stmt.desc;
-    if (!desc) return failure(ora_error(-932, "DESCRIBE without a descriptor"));
+    if (!desc) return failure(ora_error(ora::kInconsistentDatatypes, "DESCRIBE without a descriptor"));
     sqlite3_stmt *query = prepared->stmt.get();
     const int items = prepared->is_query ? sqlite3_column_count(query) : 0;
     if (items > desc->N) {
         desc->F = -items;
         return success();
     }
-    if (items > 0 && (!desc->T || !desc->L)) return failure(ora_error(-932, "select descriptor without arrays"));
+    if (items > 0 && (!desc->T || !desc->L))
+        return failure(ora_error(ora::kInconsistentDatatypes, "select descriptor without arrays"));
     for (int col = 0; col < items; ++col) {
         DeclaredType type;
         bool nullable = true;
@@ -102,7 +108,7 @@ Outcome run_describe(Session &session, const sqlrt_stmt &stmt) {
             type = type_of_value(query, col, prepared->on_row);
         desc->T[col] = static_cast<int16_t>(static_cast<uint16_t>(type.oratype) | (nullable ? kNullAllowed : 0));
         desc->L[col] = described_length(type);
-        describe_name(query, col, *desc);
+        describe_name(*prepared, col, *desc);
     }
     desc->F = items;
     return success();

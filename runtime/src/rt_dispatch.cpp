@@ -15,22 +15,24 @@
 namespace sqlrt {
 
 OraError bad_iteration_count(int32_t iters) {
-    return OraError{-1006, "ORA-01006: invalid iteration count " + std::to_string(iters) + " (FOR :n needs n > 0)"};
+    return ora_error_worded(ora::kNoSuchBindVariable,
+                            "invalid iteration count " + std::to_string(iters) + " (FOR :n needs n > 0)");
 }
 
 OraError bad_varchar(const char *what) {
-    return ora_error(-1458, std::string(what) + ": length word exceeds the host variable");
+    return ora_error(ora::kInvalidVarcharLength, std::string(what) + ": length word exceeds the host variable");
 }
 
 namespace {
 
-constexpr std::string_view kOutOfMemoryText = "ORA-04030: out of process memory";
-constexpr std::string_view kInternalErrorText = "ORA-00600: internal error code";
+// Made while memory is plenty: these are reported when it has run out.
+const std::string kOutOfMemoryText = ora_error(ora::kOutOfProcessMemory).text;
+const std::string kInternalErrorText = ora_error(ora::kInternalError).text;
 
 Outcome context_allocate(const sqlrt_stmt &stmt) {
     const sqlrt_hostvar *var = hostvar_at(stmt, 0);
     if (!var || !var->addr || var->size < sizeof(void *))
-        return failure(ora_error(-1008, "CONTEXT ALLOCATE needs the handle variable"));
+        return failure(ora_error(ora::kNotAllVariablesBound, "CONTEXT ALLOCATE needs the handle variable"));
     void *handle = allocate_context();
     std::memcpy(var->addr, &handle, sizeof handle);
     return success();
@@ -75,7 +77,7 @@ Outcome run_on_session(Session &session, Context &context, const ConnectionName 
     case SQLRT_CLOSE:
         return run_close(session, stmt);
     default:
-        return failure(ora_error(-900, "unknown statement kind " + std::to_string(stmt.kind)));
+        return failure(ora_error(ora::kInvalidSqlStatement, "unknown statement kind " + std::to_string(stmt.kind)));
     }
 }
 
@@ -94,9 +96,9 @@ Outcome route(void **ctxp, const sqlrt_stmt &stmt) {
     const bool tolerate_missing = stmt.kind == SQLRT_CLOSE;
 
     std::shared_ptr<Context> context = ctxp ? find_context(*ctxp) : default_context();
-    if (!context) return tolerate_missing ? success() : failure(ora_error(-1012));
+    if (!context) return tolerate_missing ? success() : failure(ora_error(ora::kNotLoggedOn));
     std::lock_guard lock(context->mutex);
-    if (context->freed) return tolerate_missing ? success() : failure(ora_error(-1012));
+    if (context->freed) return tolerate_missing ? success() : failure(ora_error(ora::kNotLoggedOn));
 
     ConnectionName name;
     if (stmt.at) {
@@ -107,7 +109,7 @@ Outcome route(void **ctxp, const sqlrt_stmt &stmt) {
     if (stmt.kind == SQLRT_CONNECT) return run_connect(*context, name, stmt);
 
     Session *session = context->find(name);
-    if (!session) return tolerate_missing ? success() : failure(ora_error(-1012));
+    if (!session) return tolerate_missing ? success() : failure(ora_error(ora::kNotLoggedOn));
     return run_on_session(*session, *context, name, stmt);
 }
 
@@ -135,10 +137,10 @@ extern "C" SQLRT_API void sqlcxt(void **ctxp, const sqlrt_stmt *stmt) {
         report(stmt->sqlca, outcome.sqlcode, outcome.rows, outcome.text);
         journal_record(*stmt, ctx_handle, outcome);
     } catch (const std::bad_alloc &) {
-        report(stmt->sqlca, -4030, 0, kOutOfMemoryText);
-        journal_record(*stmt, ctx_handle, Outcome{-4030, 0, {}});
+        report(stmt->sqlca, ora::kOutOfProcessMemory, 0, kOutOfMemoryText);
+        journal_record(*stmt, ctx_handle, Outcome{ora::kOutOfProcessMemory, 0, {}});
     } catch (...) {
-        report(stmt->sqlca, -600, 0, kInternalErrorText);
-        journal_record(*stmt, ctx_handle, Outcome{-600, 0, {}});
+        report(stmt->sqlca, ora::kInternalError, 0, kInternalErrorText);
+        journal_record(*stmt, ctx_handle, Outcome{ora::kInternalError, 0, {}});
     }
 }

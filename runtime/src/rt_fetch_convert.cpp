@@ -129,7 +129,7 @@ OraError put_integer(const Target &t, int64_t v) {
         lo = INT64_MIN, hi = INT64_MAX;
         break;
     }
-    if (v < lo || v > hi) return ora_error(-1455);
+    if (v < lo || v > hi) return ora_error(ora::kIntegerOverflow);
     switch (t.len) {
     case 1: {
         const auto n = static_cast<int8_t>(v);
@@ -157,7 +157,7 @@ OraError put_integer(const Target &t, int64_t v) {
 OraError put_integer(const Target &t, double v) {
     const double whole = std::trunc(v);  // the fraction is dropped, as Oracle does
     // 2^63 is exact as a double; anything at or beyond it does not fit.
-    if (!(whole >= -9223372036854775808.0 && whole < 9223372036854775808.0)) return ora_error(-1455);
+    if (!(whole >= -9223372036854775808.0 && whole < 9223372036854775808.0)) return ora_error(ora::kIntegerOverflow);
     return put_integer(t, static_cast<int64_t>(whole));
 }
 
@@ -187,18 +187,18 @@ OraError deliver_numeric(sqlite3_stmt *stmt, int col, int kind, const Target &t)
         return put_number(t, true, sqlite3_column_int64(stmt, col), 0);
     case SQLITE_FLOAT: {
         const double v = sqlite3_column_double(stmt, col);
-        if (overflows(v)) return ora_error(-1426);
+        if (overflows(v)) return ora_error(ora::kNumericOverflow);
         return put_number(t, false, 0, v);
     }
     case SQLITE_TEXT: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
         const auto n = static_cast<size_t>(sqlite3_column_bytes(stmt, col));
         ParsedNumber number;
-        if (!parse_number(std::string_view(text, n), &number)) return ora_error(-1722);
+        if (!parse_number(std::string_view(text, n), &number)) return ora_error(ora::kInvalidNumber);
         return put_number(t, number.is_integer, number.integer, number.real);
     }
     default:
-        return ora_error(-932, "binary value into a numeric item");
+        return ora_error(ora::kInconsistentDatatypes, "binary value into a numeric item");
     }
 }
 
@@ -211,7 +211,7 @@ OraError deliver_chars(sqlite3_stmt *stmt, int col, int kind, const Target &t, c
     }
     case SQLITE_FLOAT: {
         const double v = sqlite3_column_double(stmt, col);
-        if (overflows(v)) return ora_error(-1426);
+        if (overflows(v)) return ora_error(ora::kNumericOverflow);
         put_formatted(t, [v](char *out, size_t cap) { return format_number(v, out, cap); });
         return {};
     }
@@ -240,12 +240,16 @@ OraError deliver_chars(sqlite3_stmt *stmt, int col, int kind, const Target &t, c
 
 OraError check_output_entries(const SQLDA *desc, int items) {
     if (items == 0) return {};
-    if (!desc->V || !desc->L || !desc->T) return ora_error(-932, "select descriptor without arrays");
+    if (!desc->V || !desc->L || !desc->T)
+        return ora_error(ora::kInconsistentDatatypes, "select descriptor without arrays");
     for (int i = 0; i < items; ++i) {
         if (!valid_entry(desc->T[i], desc->L[i]))
-            return ora_error(-932, "select-list item " + std::to_string(i + 1) + ": type " +
-                                       std::to_string(desc->T[i]) + " with length " + std::to_string(desc->L[i]));
-        if (!desc->V[i]) return ora_error(-932, "select-list item " + std::to_string(i + 1) + " has no value area");
+            return ora_error(ora::kInconsistentDatatypes, "select-list item " + std::to_string(i + 1) + ": type " +
+                                                              std::to_string(desc->T[i]) + " with length " +
+                                                              std::to_string(desc->L[i]));
+        if (!desc->V[i])
+            return ora_error(ora::kInconsistentDatatypes,
+                             "select-list item " + std::to_string(i + 1) + " has no value area");
     }
     return {};
 }
@@ -258,7 +262,7 @@ OraError deliver_column(sqlite3_stmt *stmt, int col, const SQLDA &desc, int32_t 
     const int kind = sqlite3_column_type(stmt, col);
     // A value of length 0 is NULL in Oracle, whatever the engine computed.
     if (kind == SQLITE_NULL || (kind == SQLITE_TEXT && sqlite3_column_bytes(stmt, col) == 0)) {
-        if (!t.indicator) return ora_error(-1405);
+        if (!t.indicator) return ora_error(ora::kFetchedNull);
         *t.indicator = -1;
         return {};
     }

@@ -11,7 +11,7 @@ namespace {
 std::optional<std::string_view> statement_text(const sqlrt_stmt &stmt, OraError *error) {
     const sqlrt_hostvar *var = hostvar_at(stmt, 0);
     if (!var) {
-        *error = ora_error(-1008, "no statement text");
+        *error = ora_error(ora::kNotAllVariablesBound, "no statement text");
         return std::nullopt;
     }
     std::optional<std::string_view> text = varchar_text(*var);
@@ -28,7 +28,7 @@ Outcome run_execute_immediate(Session &session, const sqlrt_stmt &stmt) {
     PreparedStatement prepared;
     if ((error = compile_statement(session, *text, Lifetime::OneShot, &prepared))) return failure(std::move(error));
     if (prepared.stmt && sqlite3_bind_parameter_count(prepared.stmt.get()) > 0)
-        return failure(ora_error(-1008, "EXECUTE IMMEDIATE takes no bind variables"));
+        return failure(ora_error(ora::kNotAllVariablesBound, "EXECUTE IMMEDIATE takes no bind variables"));
     return run_statement(session, prepared, nullptr, 1, BindCopy::None);
 }
 
@@ -46,7 +46,7 @@ Outcome run_prepare(Session &session, const sqlrt_stmt &stmt) {
 
 Outcome run_execute(Session &session, const sqlrt_stmt &stmt) {
     PreparedStatement *prepared = session.statement(stmt.stmtid);
-    if (!prepared) return failure(ora_error(-1003));
+    if (!prepared) return failure(ora_error(ora::kNoStatementParsed));
     if (stmt.iters <= 0) return failure(bad_iteration_count(stmt.iters));
     return run_statement(session, *prepared, stmt.desc, stmt.iters, BindCopy::None);
 }

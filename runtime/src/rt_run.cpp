@@ -20,14 +20,14 @@ OraError check_tail(std::string_view tail) {
     auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     auto first = std::find_if_not(tail.begin(), tail.end(), blank);
     if (first == tail.end()) return {};
-    if (*first == ';' && std::all_of(first + 1, tail.end(), blank)) return ora_error(-911);
-    return ora_error(-933);
+    if (*first == ';' && std::all_of(first + 1, tail.end(), blank)) return ora_error(ora::kInvalidCharacter);
+    return ora_error(ora::kCommandNotEnded);
 }
 
 OraError alter_session(Session &session, const PreparedStatement &prepared) {
     if (!prepared.alters_date_format) return {};  // other settings are accepted as they are
     std::optional<DateFormat> format = DateFormat::parse(prepared.date_format);
-    if (!format) return ora_error(-1821, prepared.date_format);
+    if (!format) return ora_error(ora::kDateFormatNotRecognized, prepared.date_format);
     session.settings.date_format = std::move(*format);
     return {};
 }
@@ -42,33 +42,27 @@ OraError recompile(Session &session, PreparedStatement &prepared) {
         return error;
     prepared.stmt = std::move(fresh.stmt);
     prepared.bind_rules = std::move(fresh.bind_rules);
+    prepared.typed_tables = std::move(fresh.typed_tables);
+    prepared.quoted_aliases = std::move(fresh.quoted_aliases);
     prepared.is_query = fresh.is_query;
     return {};
 }
 
-// Binds one row and runs the statement: a query steps once; anything else
-// runs to its end.
-int run_row(Session &session, PreparedStatement &prepared, const SQLDA *binds, int positions, int32_t row,
-            BindCopy copy, OraError *error) {
-    // The engine re-prepares a statement at most this often in a row when the schema keeps changing.
-    constexpr int kRecompiles = 3;
-    for (int attempt = 0;; ++attempt) {
-        sqlite3_stmt *stmt = prepared.stmt.get();
-        const RuleBinding fitting{session, prepared.bind_rules};
-        if ((*error = bind_row(stmt, binds, positions, row, copy, &fitting))) return SQLITE_ERROR;
-        session.stepping_writes = &prepared.written_tables;
-        int rc = sqlite3_step(stmt);
-        while (rc == SQLITE_ROW && !prepared.is_query) rc = sqlite3_step(stmt);
-        session.stepping_writes = nullptr;
-        if (rc != SQLITE_AUTH || attempt == kRecompiles) return rc;
-        sqlite3_reset(stmt);
-        if ((*error = recompile(session, prepared))) return SQLITE_ERROR;
-        if (sqlite3_bind_parameter_count(prepared.stmt.get()) != positions) {
-            *error = ora_error(-1008, "the statement changed its bind positions");
-            return SQLITE_ERROR;
-        }
+// The session's catalog, noting the tables whose columns the translation asks about.
+class NotingCatalog : public ColumnCatalog {
+public:
+    NotingCatalog(ColumnCatalog &catalog, std::vector<std::string> *tables) : catalog_(catalog), tables_(tables) {}
+    Lookup column(std::string_view schema, std::string_view table, std::string_view column,
+                  ColumnKind *out) override {
+        if (std::none_of(tables_->begin(), tables_->end(), [&](const std::string &t) { return same_name(t, table); }))
+            tables_->emplace_back(table);
+        return catalog_.column(schema, table, column, out);
     }
-}
+
+private:
+    ColumnCatalog &catalog_;
+    std::vector<std::string> *tables_;
+};
 
 // Rows 0..iters-1 of the binds through the statement.
 Outcome step_rows(Session &session, PreparedStatement &prepared, const SQLDA *binds, int positions, int32_t iters,
@@ -115,13 +109,37 @@ int prepare_recording(Session &session, const std::string &sql, unsigned flags, 
 
 }  // namespace
 
+int run_row(Session &session, PreparedStatement &prepared, const SQLDA *binds, int positions, int32_t row,
+            BindCopy copy, OraError *error) {
+    // The engine re-prepares a statement at most this often in a row when the schema keeps changing.
+    constexpr int kRecompiles = 3;
+    for (int attempt = 0;; ++attempt) {
+        sqlite3_stmt *stmt = prepared.stmt.get();
+        const RuleBinding fitting{session, prepared.bind_rules};
+        if ((*error = bind_row(stmt, binds, positions, row, copy, &fitting))) return SQLITE_ERROR;
+        session.stepping = &prepared;
+        int rc = sqlite3_step(stmt);
+        while (rc == SQLITE_ROW && !prepared.is_query) rc = sqlite3_step(stmt);
+        session.stepping = nullptr;
+        if (rc != SQLITE_AUTH || attempt == kRecompiles) return rc;
+        sqlite3_reset(stmt);
+        if ((*error = recompile(session, prepared))) return SQLITE_ERROR;
+        if (sqlite3_bind_parameter_count(prepared.stmt.get()) != positions) {
+            *error = ora_error(ora::kNotAllVariablesBound, "the statement changed its bind positions");
+            return SQLITE_ERROR;
+        }
+    }
+}
+
 OraError compile_statement(Session &session, std::string_view oracle_text, Lifetime lifetime, PreparedStatement *out) {
     TranslatedSql translated;
-    if (OraError error = translate_sql(oracle_text, &translated, &session.catalog)) return error;
+    NotingCatalog catalog(session.catalog, &out->typed_tables);
+    if (OraError error = translate_sql(oracle_text, &translated, &catalog)) return error;
     out->cls = translated.cls;
     out->altered_table = std::move(translated.altered_table);
     out->alters_date_format = translated.alters_session_date_format;
     out->date_format = std::move(translated.session_date_format);
+    out->quoted_aliases = std::move(translated.quoted_aliases);
     out->oracle_text.assign(oracle_text);
     out->kept = lifetime == Lifetime::Kept;
     if (carried_out_by_runtime(out->cls)) return {};
@@ -134,7 +152,11 @@ OraError compile_statement(Session &session, std::string_view oracle_text, Lifet
     const int rc = prepare_recording(session, sql, flags, &raw, &tail);
     StmtHandle stmt(raw);
     if (rc != SQLITE_OK) return map_sqlite_error(session.db(), rc);
-    if (!stmt) return ora_error(-900, "no statement in the text");
+    if (!stmt) return ora_error(ora::kInvalidSqlStatement, "no statement in the text");
+    // Every bind position the engine sees must be one the translation counted
+    // (and fitted): a colon before a non-ASCII letter is a parameter to the engine only.
+    if (sqlite3_bind_parameter_count(raw) != translated.bind_count)
+        return ora_error(ora::kIllegalBindName, "a placeholder the runtime does not read as one");
     if (OraError error = check_tail(std::string_view(tail, static_cast<size_t>(sql.data() + sql.size() - tail))))
         return error;
     if (OraError error = check_rules_reached(session, translated.dml)) return error;

@@ -19,6 +19,14 @@ enum class Lifetime { OneShot, Kept };
 // a form the runtime does not fit.
 OraError compile_statement(Session &session, std::string_view oracle_text, Lifetime lifetime, PreparedStatement *out);
 
+// Binds row `row` of the binds and steps the statement: a query once,
+// anything else to its end.  A statement the engine must re-prepare after
+// a change of the schema is compiled anew, with the rules and column types
+// as they are then, and stepped again.  The engine's result code, or
+// SQLITE_ERROR with *error set when the runtime refuses.
+int run_row(Session &session, PreparedStatement &prepared, const SQLDA *binds, int positions, int32_t row,
+            BindCopy copy, OraError *error);
+
 // Runs rows 0..iters-1 of the binds (iters > 0), stopping at the first
 // failing row; rows counts the DML changes of the rows before it.
 //   DML:       begins a transaction first when none is open

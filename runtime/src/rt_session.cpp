@@ -14,17 +14,24 @@ void PreparedStatement::close_cursor() {
 
 namespace {
 
+bool names(const std::vector<std::string> &tables, const char *table) {
+    for (const std::string &t : tables)
+        if (same_name(t, table)) return true;
+    return false;
+}
+
 int authorize(void *arg, int action, const char *table, const char *column, const char *database,
               const char *trigger) {
-    if (action != SQLITE_INSERT && action != SQLITE_UPDATE) return SQLITE_OK;
+    const bool write = action == SQLITE_INSERT || action == SQLITE_UPDATE;
+    if (!write && action != SQLITE_READ) return SQLITE_OK;
     if (!table || std::strncmp(table, "sqlite_", 7) == 0) return SQLITE_OK;
     auto *session = static_cast<Session *>(arg);
     if (!session->compiling) {
-        if (session->stepping_writes)
-            for (const std::string &written : *session->stepping_writes)
-                if (same_name(written, table)) return SQLITE_DENY;
+        const PreparedStatement *stepping = session->stepping;
+        if (stepping && names(write ? stepping->written_tables : stepping->typed_tables, table)) return SQLITE_DENY;
         return SQLITE_OK;
     }
+    if (!write) return SQLITE_OK;
     // What triggers write is theirs to fit (the triggers of older builds do).
     if (!trigger) {
         try {

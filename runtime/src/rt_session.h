@@ -46,6 +46,8 @@ struct PreparedStatement {
     bool kept = false;               // prepared to run many times
     BindRules bind_rules;
     std::vector<std::string> written_tables;  // by the statement itself, when compiled
+    std::vector<std::string> typed_tables;    // whose column types the translation read
+    std::vector<std::string> quoted_aliases;  // item names described as they are written
 
     // The cursor.  A query cursor steps once at OPEN and keeps that row
     // pending, so OPEN reports the first step's errors.
@@ -88,13 +90,15 @@ public:
     // While true, the writes of a statement being prepared are recorded.
     bool compiling = false;
     std::vector<CompiledWrite> writes;
-    // The tables the statement being stepped wrote when it was compiled.
-    // The engine may not prepare it again on its own: re-prepared after a
-    // change of the schema, it fails with SQLITE_AUTH, and the runtime
-    // compiles it anew with the rules as they are then.  What else the
-    // engine prepares while a statement steps (VACUUM's copies, say) writes
-    // other tables.
-    const std::vector<std::string> *stepping_writes = nullptr;
+    // The statement being stepped.  The engine may not prepare it again on
+    // its own where its translation depends on the schema: re-prepared
+    // after a change of the schema, a statement that writes the tables it
+    // wrote when compiled, or reads tables whose column types its
+    // translation read, fails with SQLITE_AUTH, and the runtime compiles it
+    // anew with the rules and types as they are then.  What else the engine
+    // prepares while a statement steps (VACUUM's copies, say) writes other
+    // tables.
+    const PreparedStatement *stepping = nullptr;
 
 private:
     sqlite3 *db_;

@@ -4,7 +4,11 @@
 #
 #   cmake -DKXSQL=<kxsql> -DDRIVER=<driver file> -DSCRIPT=<name.sql>
 #         -DEXPECTED=<name.out> -DWORK_DIR=<folder>
-#         [-DBOUNDED_RUN=<golden_bounded_run> -DMEMORY_LIMITS=ON|OFF] -P run_golden.cmake
+#         [-DBOUNDED_RUN=<golden_bounded_run> -DMEMORY_LIMITS=ON|OFF]
+#         [-DLAUNCHER=<command>] -P run_golden.cmake
+#
+# LAUNCHER, when not empty, is the command line (an emulator) that starts
+# the programs built for another machine: kxsql and golden_bounded_run.
 #
 # Header lines of the script:
 #   -- kxsql: ARGS          extra arguments of the one session, which runs the
@@ -39,8 +43,8 @@ file(MAKE_DIRECTORY "${WORK_DIR}")
 set(database "${WORK_DIR}/golden.db")
 get_filename_component(lib_dir "${DRIVER}" DIRECTORY)
 
-# The program of every session; a launcher (an emulator) goes in front here.
-set(kxsql_command "${KXSQL}")
+separate_arguments(emulator UNIX_COMMAND "${LAUNCHER}")
+set(kxsql_command ${emulator} "${KXSQL}")
 
 function(expand_placeholders text out_var)
   string(REPLACE "@DB@" "${database}" text "${text}")
@@ -92,7 +96,7 @@ if(peak_bound OR space_bound OR line_bound)
   if(NOT DEFINED BOUNDED_RUN)
     message(FATAL_ERROR "run_golden.cmake: ${SCRIPT} needs BOUNDED_RUN")
   endif()
-  set(launcher "${BOUNDED_RUN}" ${peak_bound} ${space_bound} ${line_bound} --)
+  set(launcher ${emulator} "${BOUNDED_RUN}" ${peak_bound} ${space_bound} ${line_bound} --)
 endif()
 
 if(NOT runs)

@@ -1,0 +1,1 @@
+select 'it''s', q'[a ']' b]', Q'{x}', q'!y!', N'n', n'm' from dual

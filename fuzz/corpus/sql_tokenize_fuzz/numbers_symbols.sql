@@ -1,0 +1,1 @@
+select 1, 1.5, .5e-3, 2E+10, 3. from dual where a<>b and c!=d or e||f>=g; x := 1

@@ -1,0 +1,1 @@
+select q'<open> from dual

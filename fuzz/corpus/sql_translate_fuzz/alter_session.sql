@@ -1,0 +1,1 @@
+ALTER  session SET nls_date_format = 'DD-MON-YYYY HH24:MI'

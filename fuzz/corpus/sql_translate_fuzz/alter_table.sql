@@ -1,0 +1,1 @@
+alter table "Emp" add (extra varchar2(4001))

@@ -1,0 +1,1 @@
+create table emp (id number(6) primary key, name varchar2(30) not null, pay number(8,2), born date, code char(3), pic raw(16), notes long, tiny float(10), r real)

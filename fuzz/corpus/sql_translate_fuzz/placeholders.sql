@@ -1,0 +1,1 @@
+select * from emp where name = :name and pay > :1 and notes <> ':not' -- :none

@@ -1,0 +1,1 @@
+select sysdate, to_char(sysdate, 'YYYY') from dual where born < sysdate
