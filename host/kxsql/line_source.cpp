@@ -123,10 +123,24 @@ private:
 #ifdef KXSQL_LINE_EDITING
 constexpr int kHistoryLines = 1000;
 
+// The keys are read from a non-blocking description of the terminal of its
+// own: a Ctrl-C between the wait and the read flushes the typed input, and a
+// blocking read would then wait for the next key (and swallow it).  Standard
+// input's description is shared with the shell and keeps its flags.
+int terminal_key_reader() {
+    static const int fd = [] {
+        const char *name = ttyname(STDIN_FILENO);
+        const int own = name ? open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+        return own >= 0 ? own : STDIN_FILENO;
+    }();
+    return fd;
+}
+
 bool read_terminal_byte(unsigned char &byte) {
+    const int fd = terminal_key_reader();
     for (;;) {
-        if (!interrupts::wait_readable(STDIN_FILENO)) return false;
-        const ssize_t count = read(STDIN_FILENO, &byte, 1);
+        if (!interrupts::wait_readable(fd)) return false;
+        const ssize_t count = read(fd, &byte, 1);
         if (count == 1) return true;
         if (count == 0 || (errno != EINTR && errno != EAGAIN)) return false;
     }
