@@ -125,19 +125,27 @@ struct ThreadContexts {
         std::shared_ptr<Context> context;
     };
     std::array<Entry, 4> entries;
-    ~ThreadContexts();
 
     Entry &slot(const void *handle) {
         return entries[(reinterpret_cast<uintptr_t>(handle) / 16) % entries.size()];
     }
 };
 
-// Set once this thread's entries are destroyed: calls made later, from
-// exit-time code, go to the registry.
-thread_local bool thread_contexts_gone = false;
-thread_local ThreadContexts thread_contexts;
+// Read at every call: plain data, so that reading it costs no guard.
+struct ThreadState {
+    ThreadContexts *contexts = nullptr;  // made at the thread's first lookup
+    bool gone = false;                   // destroyed: exit-time calls go to the registry
+};
+thread_local ThreadState thread_state;
 
-ThreadContexts::~ThreadContexts() { thread_contexts_gone = true; }
+struct ThreadContextsOwner {
+    std::unique_ptr<ThreadContexts> contexts;
+    ~ThreadContextsOwner() {
+        thread_state.contexts = nullptr;
+        thread_state.gone = true;
+    }
+};
+thread_local ThreadContextsOwner thread_contexts_owner;
 
 }  // namespace
 
@@ -145,11 +153,16 @@ ContextRef default_context() { return {registry_gone ? nullptr : registry().defa
 
 ContextRef find_context(const void *handle) {
     if (registry_gone || !handle) return {};
-    if (thread_contexts_gone) {
-        std::shared_ptr<Context> context = registry().find(handle);
-        return {context.get(), std::move(context)};
+    ThreadState &state = thread_state;
+    if (!state.contexts) {
+        if (state.gone) {
+            std::shared_ptr<Context> context = registry().find(handle);
+            return {context.get(), std::move(context)};
+        }
+        thread_contexts_owner.contexts = std::make_unique<ThreadContexts>();
+        state.contexts = thread_contexts_owner.contexts.get();
     }
-    ThreadContexts::Entry &entry = thread_contexts.slot(handle);
+    ThreadContexts::Entry &entry = state.contexts->slot(handle);
     if (entry.handle != handle || !entry.context) {
         std::shared_ptr<Context> context = registry().find(handle);
         if (!context) return {};
