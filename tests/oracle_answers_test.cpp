@@ -98,6 +98,16 @@ TEST_F(OracleAnswers, CharComparesBlankPaddedWithChar) {
     });
 }
 
+// The engine takes a colon before a non-ASCII letter as a parameter of its
+// own, which would bind a value past the column rules.
+TEST_F(OracleAnswers, PlaceholdersOnlyTheEngineReadsAreRefused) {
+    expect({
+        {"INSERT INTO t (id, n) VALUES (3, :\xC3\xA9)", "ORA-01745"},
+        {"SELECT :1, :\xC3\xA9x FROM dual", "ORA-01745", {"a"}},
+        {"SELECT COUNT(*) FROM t WHERE id = 3", "0"},
+    });
+}
+
 TEST_F(OracleAnswers, DateArithmetic) {
     expect({
         {"SELECT d + 30, 1 + d FROM t WHERE id = 1", "2024-03-01 10:00:00|2024-02-01 10:00:00"},

@@ -67,6 +67,7 @@
     X(kScaleOutOfRange, 1728, None, "numeric scale specifier is out of range (-84 to 127)", nullptr)               \
     X(kMissingDoubleQuote, 1740, None, "missing double quote in identifier", nullptr)                              \
     X(kCommentNotTerminated, 1742, None, "comment not properly terminated", nullptr)                               \
+    X(kIllegalBindName, 1745, Paren, "invalid host/bind variable name", nullptr)                                   \
     X(kStringNotTerminated, 1756, None, "quoted string not properly terminated", nullptr)                          \
     X(kFormatCodeTwice, 1810, None, "format code appears twice", nullptr)                                          \
     X(kHh24WithMeridian, 1818, None, "'HH24' precludes use of meridian indicator", nullptr)                        \

@@ -153,6 +153,10 @@ OraError compile_statement(Session &session, std::string_view oracle_text, Lifet
     StmtHandle stmt(raw);
     if (rc != SQLITE_OK) return map_sqlite_error(session.db(), rc);
     if (!stmt) return ora_error(ora::kInvalidSqlStatement, "no statement in the text");
+    // Every bind position the engine sees must be one the translation counted
+    // (and fitted): a colon before a non-ASCII letter is a parameter to the engine only.
+    if (sqlite3_bind_parameter_count(raw) != translated.bind_count)
+        return ora_error(ora::kIllegalBindName, "a placeholder the runtime does not read as one");
     if (OraError error = check_tail(std::string_view(tail, static_cast<size_t>(sql.data() + sql.size() - tail))))
         return error;
     if (OraError error = check_rules_reached(session, translated.dml)) return error;
