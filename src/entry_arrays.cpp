@@ -5,13 +5,6 @@
 #include "owned_memory.h"
 
 namespace kx {
-namespace {
-
-int32_t *column_counts(CLIVarInfo *entries, int32_t capacity) {
-    return reinterpret_cast<int32_t *>(entries + capacity);
-}
-
-}  // namespace
 
 bool grow_parameters(CLIStatement &stmt, int32_t wanted) {
     const int32_t old_count = allocated_parameters(stmt);
@@ -47,12 +40,6 @@ bool grow_columns(CLIStatement &stmt, int32_t wanted) {
     stmt.coltbl = entries;
     stmt.colmax = wanted;
     return true;
-}
-
-int32_t &own_buffer_rows(CLIStatement &stmt, int32_t i) { return column_counts(stmt.coltbl, stmt.colmax)[i]; }
-
-int32_t *fetched_rows(CLIStatement &stmt) {
-    return stmt.coltbl ? column_counts(stmt.coltbl, stmt.colmax) + stmt.colmax : nullptr;
 }
 
 void release_entry(CLIVarInfo &entry) {

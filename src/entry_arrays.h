@@ -30,12 +30,19 @@ inline int32_t allocated_columns(const CLIStatement &stmt) { return stmt.coltbl 
 bool grow_parameters(CLIStatement &stmt, int32_t wanted);
 bool grow_columns(CLIStatement &stmt, int32_t wanted);
 
+// The counts kept behind `capacity` column entries.
+inline int32_t *column_counts(CLIVarInfo *entries, int32_t capacity) {
+    return reinterpret_cast<int32_t *>(entries + capacity);
+}
+
 // Rows held by the driver's own buffers of column i (coltbl not NULL, i < colmax).
-int32_t &own_buffer_rows(CLIStatement &stmt, int32_t i);
+inline int32_t &own_buffer_rows(CLIStatement &stmt, int32_t i) { return column_counts(stmt.coltbl, stmt.colmax)[i]; }
 
 // The cursor's cumulative FETCH count kept with the column array; nullptr
 // while the record has no column array (a select list of no items).
-int32_t *fetched_rows(CLIStatement &stmt);
+inline int32_t *fetched_rows(CLIStatement &stmt) {
+    return stmt.coltbl ? column_counts(stmt.coltbl, stmt.colmax) + stmt.colmax : nullptr;
+}
 
 // Releases what the driver owns in one entry: the lenbuf/databuf pair when
 // ownbufs is 1 (ownbufs becomes 0), the transfer area and the indicator area.

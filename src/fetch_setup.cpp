@@ -72,7 +72,6 @@ bool grow_rows(void *&area, int32_t old_rows, int32_t rows, size_t row_size) {
 int32_t grow_own_buffers(CLIStatement &stmt, int32_t i, int32_t rows) {
     CLIVarInfo &entry = stmt.coltbl[i];
     int32_t &held = own_buffer_rows(stmt, i);
-    if (held >= rows) return CLI_SUCCESS;
     void *lengths = entry.lenbuf;
     if (!grow_rows(lengths, held, rows, sizeof(int32_t))) return no_memory(stmt, "Data Length area");
     entry.lenbuf = static_cast<int32_t *>(lengths);
@@ -111,44 +110,56 @@ void choose_fetch_type(const CLIVarInfo &entry, int16_t &type, int32_t &length) 
     }
 }
 
-int32_t set_up_column(CLIStatement &stmt, int32_t i, int32_t rows, bool array_mode) {
+// The descriptor arrays and the per-call facts every column's set-up uses.
+struct SetUp {
+    CLIStatement &stmt;
+    char **values;
+    int32_t *lengths;
+    int16_t *types;
+    int16_t **indicators;
+    int32_t rows;
+    bool array_mode;
+};
+
+int32_t set_up_column(const SetUp &call, int32_t i) {
+    CLIStatement &stmt = call.stmt;
     CLIVarInfo &entry = stmt.coltbl[i];
-    SQLDA &select = *stmt.seldesc;
     if (entry.buflen < 0 || entry.fetchlen < 0) return data_length_refused(stmt);
 
     // Only a pair the driver made since the description has a row count; a
     // pair the host handed over (ownbufs 1, no count) is used as it stands.
-    int32_t status = CLI_SUCCESS;
-    if (!entry.databuf)
-        status = make_own_buffers(stmt, i, rows);
-    else if (entry.ownbufs == 1 && own_buffer_rows(stmt, i) != 0)
-        status = grow_own_buffers(stmt, i, rows);
-    if (status != CLI_SUCCESS) return status;
+    if (!entry.databuf) {
+        if (make_own_buffers(stmt, i, call.rows) != CLI_SUCCESS) return CLI_ERROR;
+    } else if (entry.ownbufs == 1) {
+        const int32_t held = own_buffer_rows(stmt, i);
+        if (held != 0 && held < call.rows && grow_own_buffers(stmt, i, call.rows) != CLI_SUCCESS) return CLI_ERROR;
+    }
 
     // Integers arrive as 4 bytes at a stride of 4.
     constexpr int32_t kIntegerLength = sizeof(int32_t);
     const bool four_byte_integer = entry.ctype == ctype::kNumeric || entry.ctype == ctype::kInteger;
-    if (four_byte_integer && (array_mode ? entry.buflen != kIntegerLength : entry.buflen < kIntegerLength))
+    if (four_byte_integer && (call.array_mode ? entry.buflen != kIntegerLength : entry.buflen < kIntegerLength))
         return data_length_refused(stmt);
 
     release(entry.xferbuf);
     release(entry.indbuf);
+    int32_t length = entry.buflen;
+    char *value = static_cast<char *>(entry.databuf);
     if (uses_transfer_area(entry)) {
-        if (!allocate_rows(entry.xferbuf, rows, static_cast<size_t>(entry.fetchlen)))
+        length = entry.fetchlen;
+        if (!allocate_rows(entry.xferbuf, call.rows, static_cast<size_t>(length)))
             return no_memory(stmt, "Transfer area");
-        select.L[i] = entry.fetchlen;
-        select.V[i] = static_cast<char *>(entry.xferbuf);
-    } else {
-        select.L[i] = entry.buflen;
-        select.V[i] = static_cast<char *>(entry.databuf);
+        value = static_cast<char *>(entry.xferbuf);
     }
-    if (array_mode) {
-        if (!allocate_rows(entry.indbuf, rows, sizeof(int16_t))) return no_memory(stmt, "Indicator area");
-        select.I[i] = entry.indbuf;
-    } else {
-        select.I[i] = &entry.ind;
+    call.values[i] = value;
+    call.lengths[i] = length;
+    int16_t *indicators = &entry.ind;
+    if (call.array_mode) {
+        if (!allocate_rows(entry.indbuf, call.rows, sizeof(int16_t))) return no_memory(stmt, "Indicator area");
+        indicators = entry.indbuf;
     }
-    choose_fetch_type(entry, select.T[i], select.L[i]);
+    call.indicators[i] = indicators;
+    choose_fetch_type(entry, call.types[i], call.lengths[i]);
     return CLI_SUCCESS;
 }
 
@@ -156,10 +167,10 @@ int32_t set_up_column(CLIStatement &stmt, int32_t i, int32_t rows, bool array_mo
 
 int32_t set_up_columns(CLIStatement &stmt) {
     stmt.fetchstate = 0;  // stays 0 until every column is ready
-    const int32_t rows = fetch_rows(stmt);
-    const bool array_mode = stmt.arraysize != 0;
+    SQLDA &select = *stmt.seldesc;
+    const SetUp call{stmt, select.V, select.L, select.T, select.I, fetch_rows(stmt), stmt.arraysize != 0};
     for (int32_t i = 0; i < stmt.colcnt; ++i)
-        if (set_up_column(stmt, i, rows, array_mode) != CLI_SUCCESS) return CLI_ERROR;
+        if (set_up_column(call, i) != CLI_SUCCESS) return CLI_ERROR;
     stmt.fetchstate = 1;
     return CLI_SUCCESS;
 }

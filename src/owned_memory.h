@@ -8,6 +8,7 @@ namespace kx {
 
 template <typename T>
 void release(T *&pointer) {
+    if (!pointer) return;  // most areas are absent: no call for them
     std::free(pointer);
     pointer = nullptr;
 }

@@ -24,21 +24,26 @@ namespace {
 
 // Copies `rows` rows of one column.  A column without a length area still
 // receives the text of its transfer area; only the lengths are skipped.
-void copy_column(CLIVarInfo &entry, int32_t row_length, int32_t rows) {
-    auto *data = static_cast<char *>(entry.databuf);
-    const auto *transfer = static_cast<const char *>(entry.xferbuf);
+void copy_column(const CLIVarInfo &entry, int32_t row_length, int32_t rows) {
+    char *const data = static_cast<char *>(entry.databuf);
+    const char *const transfer = static_cast<const char *>(entry.xferbuf);
+    const int16_t *const indicators = entry.indbuf;
+    int32_t *const lengths = entry.lenbuf;
+    const int32_t buflen = entry.buflen;
+    if (!transfer) {
+        if (!lengths) return;
+        for (int32_t j = 0; j < rows; ++j)
+            lengths[j] = indicators && indicators[j] == -1 ? CLI_NULL_DATA : buflen;
+        return;
+    }
     for (int32_t j = 0; j < rows; ++j) {
-        if (entry.indbuf && entry.indbuf[j] == -1) {
-            if (entry.lenbuf) entry.lenbuf[j] = CLI_NULL_DATA;
-            continue;
-        }
-        int32_t length = entry.buflen;
-        if (transfer) {
+        int32_t length = CLI_NULL_DATA;
+        if (!indicators || indicators[j] != -1) {
             const size_t row = static_cast<size_t>(j);
-            length = copy_transfer_row(transfer + row * static_cast<size_t>(row_length), row_length, entry.buflen,
-                                       data ? data + row * static_cast<size_t>(entry.buflen) : nullptr);
+            length = copy_transfer_row(transfer + row * static_cast<size_t>(row_length), row_length, buflen,
+                                       data ? data + row * static_cast<size_t>(buflen) : nullptr);
         }
-        if (entry.lenbuf) entry.lenbuf[j] = length;
+        if (lengths) lengths[j] = length;
     }
 }
 

@@ -51,4 +51,26 @@ TEST(Threads, ContextsOnTwoThreadsDoNotMix) {
     EXPECT_EQ(last[1], "200 thread2");
 }
 
+// A thread keeps finding the contexts it used without asking the registry;
+// one that another thread freed meanwhile must still read as gone.
+TEST(Threads, ContextFreedOnAnotherThreadIsGoneHere) {
+    void *handle = rt::context_allocate();
+    rt::Conn conn(&handle, "DB");
+    ASSERT_EQ(conn.connect(":memory:").sqlcode, 0);
+    ASSERT_EQ(conn.exec_immediate("CREATE TABLE t (n NUMBER)").sqlcode, 0);
+    void *copy = handle;
+    std::thread([&copy] { EXPECT_EQ(rt::context_free(&copy).sqlcode, 0); }).join();
+    EXPECT_EQ(conn.exec_immediate("INSERT INTO t VALUES (1)").sqlcode, -1012);
+    EXPECT_EQ(conn.close(1).sqlcode, 0);
+    // Nor does a context made there later answer for it.
+    void *later = nullptr;
+    std::thread([&later] { later = rt::context_allocate(); }).join();
+    EXPECT_NE(later, handle);
+    EXPECT_EQ(conn.exec_immediate("SELECT 1 FROM dual").sqlcode, -1012);
+    rt::Conn fresh(&later, "DB");
+    EXPECT_EQ(fresh.connect(":memory:").sqlcode, 0);
+    EXPECT_EQ(fresh.exec_immediate("CREATE TABLE t (n NUMBER)").sqlcode, 0);
+    EXPECT_EQ(rt::context_free(&later).sqlcode, 0);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace sqlrt {
@@ -16,12 +17,14 @@ struct BoundedWriter {
         if (len < cap) out[len] = c;
         ++len;
     }
-    void put(std::string_view s) {
-        for (char c : s) put(c);
+    void put(std::string_view s) { put(s.data(), s.size()); }
+    void put(const char *s, size_t n) {
+        if (len < cap) std::memcpy(out + len, s, n < cap - len ? n : cap - len);
+        len += n;
     }
-    void put(const char *s, size_t n) { put(std::string_view(s, n)); }
     void repeat(char c, size_t n) {
-        for (size_t i = 0; i < n; ++i) put(c);
+        if (len < cap) std::memset(out + len, c, n < cap - len ? n : cap - len);
+        len += n;
     }
 };
 

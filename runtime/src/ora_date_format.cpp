@@ -239,17 +239,21 @@ size_t DateFormat::format_fixed(const OraDate &d, char *out, size_t cap) const {
         "8081828384858687888990919293949596979899";
     char text[64];
     const size_t n = picture_.size();
-    std::memcpy(text, picture_.data(), n);
+    // Written in place when it fits whole.
+    char *at = n <= cap ? out : text;
+    std::memcpy(at, picture_.data(), n);
     const int values[kPictureFields] = {d.year, d.month, d.day, d.hour, d.minute, d.second};
     for (const PictureField &f : picture_fields_) {
-        int v = values[f.field];
-        // Two digits at a time from the right; fields are 2 or 4 wide.
-        for (size_t i = f.at + f.width; i > f.at; i -= 2) {
-            std::memcpy(text + i - 2, kPairs + 2 * (v % 100), 2);
-            v /= 100;
+        // Fields are 2 or 4 wide; a valid date has no negative field.
+        const auto v = static_cast<unsigned>(values[f.field]);
+        char *field = at + f.at;
+        if (f.width == 4) {
+            std::memcpy(field, kPairs + 2 * (v / 100 % 100), 2);
+            field += 2;
         }
+        std::memcpy(field, kPairs + 2 * (v % 100), 2);
     }
-    std::memcpy(out, text, n < cap ? n : cap);
+    if (at == text) std::memcpy(out, text, cap);
     return n;
 }
 

@@ -284,17 +284,29 @@ bool DateFormat::read_fixed(std::string_view text, OraDate *out) const {
     const char *t = text.data() + b;
     int values[6] = {0, 0, 0, 0, 0, 0};
     size_t at = 0;  // punctuation between the fields must be as in the picture
+    const char *picture = picture_.data();
+    // The punctuation is a character or two: compared in place.
+    auto same_punctuation = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            if (t[i] != picture[i]) return false;
+        return true;
+    };
+    bool digits = true;
+    auto pair = [t, &digits](size_t i) {
+        const auto high = static_cast<unsigned>(t[i] - '0'), low = static_cast<unsigned>(t[i + 1] - '0');
+        if (high > 9 || low > 9) digits = false;
+        return high * 10 + low;
+    };
     for (const PictureField &f : picture_fields_) {
-        if (std::memcmp(t + at, picture_.data() + at, f.at - at) != 0) return false;
-        int v = 0;
-        for (size_t i = f.at; i < f.at + f.width; ++i) {
-            if (!is_digit(t[i])) return false;
-            v = v * 10 + (t[i] - '0');
-        }
-        values[f.field] = v;
+        if (!same_punctuation(at, f.at)) return false;
+        // Fields are 2 or 4 wide.
+        unsigned v = pair(f.at);
+        if (f.width == 4) v = v * 100 + pair(f.at + 2u);
+        if (!digits) return false;
+        values[f.field] = static_cast<int>(v);
         at = f.at + f.width;
     }
-    if (std::memcmp(t + at, picture_.data() + at, n - at) != 0) return false;
+    if (!same_punctuation(at, n)) return false;
     const OraDate d{values[0], values[1], values[2], values[3], values[4], values[5]};
     if (!date_is_valid(d)) return false;
     *out = d;

@@ -154,7 +154,9 @@ int decimal_digits(double v, char *digits, int *exponent) {
 }
 
 size_t format_number(int64_t v, char *out, size_t cap) {
-    char buf[24];
+    if (const auto res = std::to_chars(out, out + cap, v); res.ec == std::errc{})
+        return static_cast<size_t>(res.ptr - out);
+    char buf[24];  // too long for out: its length, and what fits
     auto res = std::to_chars(buf, buf + sizeof buf, v);
     Writer w{out, cap};
     w.put(buf, static_cast<size_t>(res.ptr - buf));

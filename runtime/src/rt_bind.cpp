@@ -86,8 +86,8 @@ OraError check_bind_entries(const SQLDA *desc, int positions) {
     return {};
 }
 
-OraError bind_row(sqlite3_stmt *stmt, const SQLDA *desc, int positions, int32_t row, BindCopy copy,
-                  const RuleBinding *fitting) {
+bool bind_row(sqlite3_stmt *stmt, const SQLDA *desc, int positions, int32_t row, BindCopy copy,
+              const RuleBinding *fitting, OraError *error) {
     const sqlite3_destructor_type lifetime = copy == BindCopy::Copy ? SQLITE_TRANSIENT : SQLITE_STATIC;
     for (int i = 0; i < positions; ++i) {
         const int position = i + 1;
@@ -101,9 +101,11 @@ OraError bind_row(sqlite3_stmt *stmt, const SQLDA *desc, int positions, int32_t 
             // An empty text or raw value is NULL, as in Oracle.
         } else {
             const char *base = desc->V[i];
-            if (!base)
-                return ora_error(ora::kInconsistentDatatypes,
-                                 "bind position " + std::to_string(position) + " has no value address");
+            if (!base) {
+                *error = ora_error(ora::kInconsistentDatatypes,
+                                   "bind position " + std::to_string(position) + " has no value address");
+                return false;
+            }
             const char *value = base + static_cast<ptrdiff_t>(row) * len;
             switch (type) {
             case SQLT_CHR:
@@ -123,13 +125,16 @@ OraError bind_row(sqlite3_stmt *stmt, const SQLDA *desc, int positions, int32_t 
         }
         const bool ruled = fitting && !fitting->rules.empty() && fitting->rules.rules[static_cast<size_t>(i)];
         if (ruled) {
-            if (OraError error = bind_fitted(fitting->session, fitting->rules, stmt, position, v, lifetime)) return error;
+            if (!bind_fitted(fitting->session, fitting->rules, stmt, position, v, lifetime, error)) return false;
             continue;
         }
         const int rc = bind_value(stmt, position, v, lifetime);
-        if (rc != SQLITE_OK) return map_sqlite_error(sqlite3_db_handle(stmt), rc);
+        if (rc != SQLITE_OK) {
+            *error = map_sqlite_error(sqlite3_db_handle(stmt), rc);
+            return false;
+        }
     }
-    return {};
+    return true;
 }
 
 int bind_value(sqlite3_stmt *stmt, int position, const EngineValue &v, sqlite3_destructor_type lifetime) {

@@ -41,9 +41,10 @@ struct RuleBinding {
 };
 
 // Binds row `row` of every entry; the entries passed check_bind_entries.
-// With `fitting`, a position with a rule binds its value fitted.
-OraError bind_row(sqlite3_stmt *stmt, const SQLDA *desc, int positions, int32_t row, BindCopy copy,
-                  const RuleBinding *fitting = nullptr);
+// With `fitting`, a position with a rule binds its value fitted.  False
+// with *error set when a value cannot be bound.
+bool bind_row(sqlite3_stmt *stmt, const SQLDA *desc, int positions, int32_t row, BindCopy copy,
+              const RuleBinding *fitting, OraError *error);
 
 // Binds an engine value.  Returns the engine's result code.
 int bind_value(sqlite3_stmt *stmt, int position, const EngineValue &v, sqlite3_destructor_type lifetime);

@@ -29,8 +29,8 @@ OraError apply_column_rules(Session &session, const TranslatedSql &translated, s
 OraError check_rules_reached(Session &session, const DmlTarget &target);
 
 // Binds value v for a position with a rule, fitted.  `lifetime` is that of
-// v's bytes.
-OraError bind_fitted(Session &session, BindRules &rules, sqlite3_stmt *stmt, int position, const EngineValue &v,
-                     sqlite3_destructor_type lifetime);
+// v's bytes.  False with *error set when the value is refused.
+bool bind_fitted(Session &session, BindRules &rules, sqlite3_stmt *stmt, int position, const EngineValue &v,
+                 sqlite3_destructor_type lifetime, OraError *error);
 
 }  // namespace sqlrt

@@ -33,12 +33,25 @@ public:
 private:
     std::unique_ptr<Session> default_session_;
     std::map<std::string, std::unique_ptr<Session>, std::less<>> named_sessions_;
+    // The named session found last: a host runs call after call AT one name.
+    std::string last_name_;
+    Session *last_session_ = nullptr;
+};
+
+// A context found for one call, alive at least until the call ends.
+struct ContextRef {
+    Context *context = nullptr;
+    std::shared_ptr<Context> hold;  // empty when something else keeps it alive
+    explicit operator bool() const { return context != nullptr; }
+    Context *operator->() const { return context; }
+    Context &operator*() const { return *context; }
 };
 
 // The process's default context (statements with ctxp NULL).
-std::shared_ptr<Context> default_context();
-// The live context of a handle; nullptr for NULL, unknown or freed handles.
-std::shared_ptr<Context> find_context(const void *handle);
+ContextRef default_context();
+// The context of a handle; nullptr for NULL or unknown handles.  A freed
+// context may still be returned, marked freed.
+ContextRef find_context(const void *handle);
 // A new context and its handle.  Handles are never reused, so a freed handle
 // stays invalid whatever is allocated later.
 void *allocate_context();

@@ -78,14 +78,15 @@ Outcome run_fetch(Session &session, const sqlrt_stmt &stmt) {
         return failure(ora_error(ora::kNotInSelectList,
                                  std::to_string(items) + " items for " + std::to_string(columns) + " columns"),
                        cursor->rows_fetched);
-    if (OraError error = check_output_entries(desc, items)) return failure(std::move(error), cursor->rows_fetched);
+    std::vector<OutputItem> &outputs = cursor->outputs;
+    if (OraError error = output_items(desc, items, &outputs)) return failure(std::move(error), cursor->rows_fetched);
 
     const std::optional<FetchFault> fault = take_fetch_fault();
     const int32_t limit = fault && fault->rows < stmt.iters ? fault->rows : stmt.iters;
     int32_t delivered = 0;
+    OraError error;
     while (delivered < limit) {
         if (!cursor->row_pending) {
-            OraError error;
             if (cursor->exhausted || !advance(*cursor, &error)) {
                 if (error) return failure(std::move(error), cursor->rows_fetched);
                 break;
@@ -93,9 +94,11 @@ Outcome run_fetch(Session &session, const sqlrt_stmt &stmt) {
         }
         // A row that fails to convert is spent, and not counted.
         cursor->row_pending = false;
-        for (int col = 0; col < items; ++col)
-            if (OraError error = deliver_column(cursor->stmt.get(), col, *desc, delivered, session.settings.date_format))
+        for (int col = 0; col < items; ++col) {
+            if (!deliver_column(cursor->stmt.get(), col, outputs[static_cast<size_t>(col)], delivered,
+                                session.settings.date_format, &error))
                 return failure(std::move(error), cursor->rows_fetched);
+        }
         ++cursor->rows_fetched;
         ++delivered;
     }

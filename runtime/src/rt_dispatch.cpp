@@ -95,7 +95,7 @@ Outcome route(void **ctxp, const sqlrt_stmt &stmt) {
     // Closing what is already gone is not an error.
     const bool tolerate_missing = stmt.kind == SQLRT_CLOSE;
 
-    std::shared_ptr<Context> context = ctxp ? find_context(*ctxp) : default_context();
+    const ContextRef context = ctxp ? find_context(*ctxp) : default_context();
     if (!context) return tolerate_missing ? success() : failure(ora_error(ora::kNotLoggedOn));
     std::lock_guard lock(context->mutex);
     if (context->freed) return tolerate_missing ? success() : failure(ora_error(ora::kNotLoggedOn));

@@ -27,15 +27,14 @@ std::string fault_text(int32_t sqlcode, const char *text) {
 std::mutex fault_mutex;
 std::vector<StatementFault> statement_faults;  // in the order armed
 std::optional<FetchFault> fetch_fault;
-// Checked without the lock, so that statements pay nothing while no fault is armed.
-std::atomic<bool> statement_fault_armed{false};
-std::atomic<bool> fetch_fault_armed{false};
 std::atomic<int32_t> sqlald_successes_left{-1};
 
 }  // namespace
 
-std::optional<Outcome> take_statement_fault(int32_t kind) {
-    if (!statement_fault_armed.load(std::memory_order_acquire)) return std::nullopt;
+std::atomic<bool> statement_fault_armed{false};
+std::atomic<bool> fetch_fault_armed{false};
+
+std::optional<Outcome> take_armed_statement_fault(int32_t kind) {
     std::lock_guard lock(fault_mutex);
     for (auto it = statement_faults.begin(); it != statement_faults.end(); ++it) {
         if (it->kind != 0 && it->kind != kind) continue;
@@ -47,8 +46,7 @@ std::optional<Outcome> take_statement_fault(int32_t kind) {
     return std::nullopt;
 }
 
-std::optional<FetchFault> take_fetch_fault() {
-    if (!fetch_fault_armed.load(std::memory_order_acquire)) return std::nullopt;
+std::optional<FetchFault> take_armed_fetch_fault() {
     std::lock_guard lock(fault_mutex);
     std::optional<FetchFault> fault = std::move(fetch_fault);
     fetch_fault.reset();

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ora_number.h"
 
@@ -13,10 +14,6 @@ namespace sqlrt {
 namespace {
 
 constexpr int32_t kLongestIndicatedLength = 32767;
-
-bool is_text_type(int16_t type) {
-    return type == SQLT_CHR || type == SQLT_LNG || type == SQLT_AFC || type == SQLT_VCS || type == SQLT_STR;
-}
 
 bool valid_entry(int16_t type, int32_t len) {
     switch (type) {
@@ -102,8 +99,47 @@ void put_hex(const Target &t, const unsigned char *bytes, size_t n) {
     put_bytes(t, text.data(), text.size());
 }
 
+// Where the text of a character target goes and the room it has; no room
+// for a raw target.
+struct TextRoom {
+    char *at = nullptr;
+    size_t room = 0;
+};
+
+TextRoom text_room(const Target &t) {
+    const auto len = static_cast<size_t>(t.len);
+    switch (t.type) {
+    case SQLT_VCS: return {t.value + 2, std::min<size_t>(len - 2, UINT16_MAX)};
+    case SQLT_STR: return {t.value, len - 1};
+    case SQLT_CHR:
+    case SQLT_LNG:
+    case SQLT_AFC: return {t.value, len};
+    default: return {};
+    }
+}
+
+// Completes a character target whose n bytes of text are in place, whole.
+void finish_text(const Target &t, size_t n) {
+    switch (t.type) {
+    case SQLT_VCS: {
+        const auto k = static_cast<uint16_t>(n);
+        std::memcpy(t.value, &k, sizeof k);
+        break;
+    }
+    case SQLT_STR: t.value[n] = '\0'; break;
+    default: std::memset(t.value + n, ' ', static_cast<size_t>(t.len) - n); break;
+    }
+    if (t.indicator) *t.indicator = 0;
+}
+
+// `format` writes at most cap bytes and returns the length its text needs.
 template <typename Format>
 void put_formatted(const Target &t, Format format) {
+    // Straight into the caller's area when the text fits there whole.
+    if (const TextRoom r = text_room(t); r.at) {
+        const size_t need = format(r.at, r.room);
+        if (need <= r.room) return finish_text(t, need);
+    }
     char buf[128];
     const size_t need = format(buf, sizeof buf);
     if (need <= sizeof buf) return put_bytes(t, buf, need);
@@ -113,7 +149,7 @@ void put_formatted(const Target &t, Format format) {
     put_bytes(t, text.data(), need);
 }
 
-OraError put_integer(const Target &t, int64_t v) {
+bool put_integer(const Target &t, int64_t v, OraError *error) {
     int64_t lo = 0, hi = 0;
     switch (t.len) {
     case 1:
@@ -129,7 +165,10 @@ OraError put_integer(const Target &t, int64_t v) {
         lo = INT64_MIN, hi = INT64_MAX;
         break;
     }
-    if (v < lo || v > hi) return ora_error(ora::kIntegerOverflow);
+    if (v < lo || v > hi) {
+        *error = ora_error(ora::kIntegerOverflow);
+        return false;
+    }
     switch (t.len) {
     case 1: {
         const auto n = static_cast<int8_t>(v);
@@ -151,17 +190,20 @@ OraError put_integer(const Target &t, int64_t v) {
         break;
     }
     if (t.indicator) *t.indicator = 0;
-    return {};
+    return true;
 }
 
-OraError put_integer(const Target &t, double v) {
+bool put_integer(const Target &t, double v, OraError *error) {
     const double whole = std::trunc(v);  // the fraction is dropped, as Oracle does
     // 2^63 is exact as a double; anything at or beyond it does not fit.
-    if (!(whole >= -9223372036854775808.0 && whole < 9223372036854775808.0)) return ora_error(ora::kIntegerOverflow);
-    return put_integer(t, static_cast<int64_t>(whole));
+    if (!(whole >= -9223372036854775808.0 && whole < 9223372036854775808.0)) {
+        *error = ora_error(ora::kIntegerOverflow);
+        return false;
+    }
+    return put_integer(t, static_cast<int64_t>(whole), error);
 }
 
-OraError put_float(const Target &t, double v) {
+bool put_float(const Target &t, double v) {
     if (t.len == 4) {
         const auto f = static_cast<float>(v);
         std::memcpy(t.value, &f, sizeof f);
@@ -169,60 +211,67 @@ OraError put_float(const Target &t, double v) {
         std::memcpy(t.value, &v, sizeof v);
     }
     if (t.indicator) *t.indicator = 0;
-    return {};
+    return true;
 }
 
-OraError put_number(const Target &t, bool integral, int64_t i, double d) {
-    if (t.type == SQLT_INT) return integral ? put_integer(t, i) : put_integer(t, d);
+bool put_number(const Target &t, bool integral, int64_t i, double d, OraError *error) {
+    if (t.type == SQLT_INT) return integral ? put_integer(t, i, error) : put_integer(t, d, error);
     return put_float(t, integral ? static_cast<double>(i) : d);
 }
 
 // A real the engine computed beyond what Oracle's NUMBER holds: Oracle
 // would have failed computing it.
-bool overflows(double v) { return !(std::fabs(v) < 1e126); }
+bool overflows(double v, OraError *error) {
+    if (std::fabs(v) < 1e126) return false;
+    *error = ora_error(ora::kNumericOverflow);
+    return true;
+}
 
-OraError deliver_numeric(sqlite3_stmt *stmt, int col, int kind, const Target &t) {
+bool deliver_numeric(sqlite3_value *value, int kind, const Target &t, OraError *error) {
     switch (kind) {
     case SQLITE_INTEGER:
-        return put_number(t, true, sqlite3_column_int64(stmt, col), 0);
+        return put_number(t, true, sqlite3_value_int64(value), 0, error);
     case SQLITE_FLOAT: {
-        const double v = sqlite3_column_double(stmt, col);
-        if (overflows(v)) return ora_error(ora::kNumericOverflow);
-        return put_number(t, false, 0, v);
+        const double v = sqlite3_value_double(value);
+        return !overflows(v, error) && put_number(t, false, 0, v, error);
     }
     case SQLITE_TEXT: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
-        const auto n = static_cast<size_t>(sqlite3_column_bytes(stmt, col));
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        const auto n = static_cast<size_t>(sqlite3_value_bytes(value));
         ParsedNumber number;
-        if (!parse_number(std::string_view(text, n), &number)) return ora_error(ora::kInvalidNumber);
-        return put_number(t, number.is_integer, number.integer, number.real);
+        if (!parse_number(std::string_view(text, n), &number)) {
+            *error = ora_error(ora::kInvalidNumber);
+            return false;
+        }
+        return put_number(t, number.is_integer, number.integer, number.real, error);
     }
     default:
-        return ora_error(ora::kInconsistentDatatypes, "binary value into a numeric item");
+        *error = ora_error(ora::kInconsistentDatatypes, "binary value into a numeric item");
+        return false;
     }
 }
 
-OraError deliver_chars(sqlite3_stmt *stmt, int col, int kind, const Target &t, const DateFormat &dates) {
+bool deliver_chars(sqlite3_value *value, int kind, const Target &t, const DateFormat &dates, OraError *error) {
     switch (kind) {
     case SQLITE_INTEGER: {
-        const int64_t v = sqlite3_column_int64(stmt, col);
+        const int64_t v = sqlite3_value_int64(value);
         put_formatted(t, [v](char *out, size_t cap) { return format_number(v, out, cap); });
-        return {};
+        return true;
     }
     case SQLITE_FLOAT: {
-        const double v = sqlite3_column_double(stmt, col);
-        if (overflows(v)) return ora_error(ora::kNumericOverflow);
+        const double v = sqlite3_value_double(value);
+        if (overflows(v, error)) return false;
         put_formatted(t, [v](char *out, size_t cap) { return format_number(v, out, cap); });
-        return {};
+        return true;
     }
     case SQLITE_TEXT: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
-        put_bytes(t, text, static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
-        return {};
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        put_bytes(t, text, static_cast<size_t>(sqlite3_value_bytes(value)));
+        return true;
     }
     default: {
-        const auto *bytes = static_cast<const unsigned char *>(sqlite3_column_blob(stmt, col));
-        const auto n = static_cast<size_t>(sqlite3_column_bytes(stmt, col));
+        const auto *bytes = static_cast<const unsigned char *>(sqlite3_value_blob(value));
+        const auto n = static_cast<size_t>(sqlite3_value_bytes(value));
         const bool raw_target = t.type == SQLT_BIN || t.type == SQLT_LBI;
         OraDate date;
         if (raw_target)
@@ -231,43 +280,56 @@ OraError deliver_chars(sqlite3_stmt *stmt, int col, int kind, const Target &t, c
             put_formatted(t, [&](char *out, size_t cap) { return dates.format(date, out, cap); });
         else
             put_hex(t, bytes, n);
-        return {};
+        return true;
     }
     }
 }
 
 }  // namespace
 
-OraError check_output_entries(const SQLDA *desc, int items) {
+OraError output_items(const SQLDA *desc, int items, std::vector<OutputItem> *out) {
     if (items == 0) return {};
-    if (!desc->V || !desc->L || !desc->T)
-        return ora_error(ora::kInconsistentDatatypes, "select descriptor without arrays");
-    for (int i = 0; i < items; ++i) {
-        if (!valid_entry(desc->T[i], desc->L[i]))
+    char *const *values = desc->V;
+    const int32_t *lens = desc->L;
+    const int16_t *types = desc->T;
+    int16_t *const *indicators = desc->I;
+    if (!values || !lens || !types) return ora_error(ora::kInconsistentDatatypes, "select descriptor without arrays");
+    if (out->size() < static_cast<size_t>(items)) out->resize(static_cast<size_t>(items));
+    OutputItem *item = out->data();
+    for (int i = 0; i < items; ++i, ++item) {
+        const int16_t type = types[i];
+        const int32_t len = lens[i];
+        if (!valid_entry(type, len))
             return ora_error(ora::kInconsistentDatatypes, "select-list item " + std::to_string(i + 1) + ": type " +
-                                                              std::to_string(desc->T[i]) + " with length " +
-                                                              std::to_string(desc->L[i]));
-        if (!desc->V[i])
+                                                              std::to_string(type) + " with length " +
+                                                              std::to_string(len));
+        if (!values[i])
             return ora_error(ora::kInconsistentDatatypes,
                              "select-list item " + std::to_string(i + 1) + " has no value area");
+        *item = OutputItem{values[i], len, type, type == SQLT_INT || type == SQLT_FLT,
+                           indicators ? indicators[i] : nullptr};
     }
     return {};
 }
 
-OraError deliver_column(sqlite3_stmt *stmt, int col, const SQLDA &desc, int32_t row, const DateFormat &dates) {
-    const int32_t len = desc.L[col];
-    int16_t *indicators = desc.I ? desc.I[col] : nullptr;
-    const Target t{desc.V[col] + static_cast<ptrdiff_t>(row) * len, len, desc.T[col],
-                   indicators ? indicators + row : nullptr};
-    const int kind = sqlite3_column_type(stmt, col);
+bool deliver_column(sqlite3_stmt *stmt, int col, const OutputItem &item, int32_t row, const DateFormat &dates,
+                    OraError *error) {
+    const Target t{item.values + static_cast<ptrdiff_t>(row) * item.len, item.len, item.type,
+                   item.indicators ? item.indicators + row : nullptr};
+    // The value itself: reading through it spares the statement's checks at every access.
+    sqlite3_value *value = sqlite3_column_value(stmt, col);
+    const int kind = sqlite3_value_type(value);
     // A value of length 0 is NULL in Oracle, whatever the engine computed.
-    if (kind == SQLITE_NULL || (kind == SQLITE_TEXT && sqlite3_column_bytes(stmt, col) == 0)) {
-        if (!t.indicator) return ora_error(ora::kFetchedNull);
+    if (kind == SQLITE_NULL || (kind == SQLITE_TEXT && sqlite3_value_bytes(value) == 0)) {
+        if (!t.indicator) {
+            *error = ora_error(ora::kFetchedNull);
+            return false;
+        }
         *t.indicator = -1;
-        return {};
+        return true;
     }
-    if (!is_text_type(t.type) && t.type != SQLT_BIN && t.type != SQLT_LBI) return deliver_numeric(stmt, col, kind, t);
-    return deliver_chars(stmt, col, kind, t, dates);
+    if (item.numeric) return deliver_numeric(value, kind, t, error);
+    return deliver_chars(value, kind, t, dates, error);
 }
 
 }  // namespace sqlrt

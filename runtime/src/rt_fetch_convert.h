@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "ora_date.h"
 #include "ora_error.h"
@@ -23,11 +24,24 @@
 
 namespace sqlrt {
 
-// Checks the entries of `items` select-list items once per FETCH: ORA-00932
-// for a type, a length or a missing value area that cannot take a value.
-OraError check_output_entries(const SQLDA *desc, int items);
+// Where the rows of one select-list item go: row r at values + r * len,
+// its indicator at indicators[r] (nullptr: the item has none).
+struct OutputItem {
+    char *values;
+    int32_t len;
+    int16_t type;
+    bool numeric;  // INTEGER or FLOAT: takes numbers, not text
+    int16_t *indicators;
+};
 
-// Column `col` of the statement's current row into item `col`, row `row`.
-OraError deliver_column(sqlite3_stmt *stmt, int col, const SQLDA &desc, int32_t row, const DateFormat &dates);
+// The entries of `items` select-list items into the first `items` elements
+// of out, checked once per FETCH: ORA-00932 for a type, a length or a
+// missing value area that cannot take a value.
+OraError output_items(const SQLDA *desc, int items, std::vector<OutputItem> *out);
+
+// Column `col` of the statement's current row into row `row` of its item;
+// false with *error set when the value cannot be delivered.
+bool deliver_column(sqlite3_stmt *stmt, int col, const OutputItem &item, int32_t row, const DateFormat &dates,
+                    OraError *error);
 
 }  // namespace sqlrt

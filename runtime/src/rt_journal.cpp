@@ -137,12 +137,11 @@ bool enabled_by_environment() {
     return value && std::strcmp(value, "1") == 0;
 }
 
-std::atomic<bool> journal_enabled{enabled_by_environment()};
-
 }  // namespace
 
-void journal_record(const sqlrt_stmt &stmt, const void *ctx, const Outcome &outcome) noexcept {
-    if (!journal_enabled.load(std::memory_order_relaxed)) return;
+std::atomic<bool> journal_enabled{enabled_by_environment()};
+
+void journal_write(const sqlrt_stmt &stmt, const void *ctx, const Outcome &outcome) noexcept {
     try {
         journal().record(stmt, ctx, outcome);
     } catch (...) {

@@ -2,6 +2,7 @@
 // kJournalCapacity statements.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 #include "rt_outcome.h"
@@ -15,7 +16,11 @@ constexpr size_t kJournalCapacity = 65536;
 // unless SQLRT_JOURNAL=1 or a test turned it on; off, this returns at once).  `ctx` is the handle it ran on (NULL
 // for the default context).  Never fails: a statement that cannot be
 // recorded is left out.
-void journal_record(const sqlrt_stmt &stmt, const void *ctx, const Outcome &outcome) noexcept;
+void journal_write(const sqlrt_stmt &stmt, const void *ctx, const Outcome &outcome) noexcept;
+extern std::atomic<bool> journal_enabled;
+inline void journal_record(const sqlrt_stmt &stmt, const void *ctx, const Outcome &outcome) noexcept {
+    if (journal_enabled.load(std::memory_order_relaxed)) journal_write(stmt, ctx, outcome);
+}
 void journal_clear() noexcept;
 
 }  // namespace sqlrt

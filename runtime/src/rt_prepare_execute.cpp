@@ -34,13 +34,13 @@ Outcome run_execute_immediate(Session &session, const sqlrt_stmt &stmt) {
 
 Outcome run_prepare(Session &session, const sqlrt_stmt &stmt) {
     // Whatever the identity held goes first, so a failure leaves it empty.
-    session.statements.erase(stmt.stmtid);
+    session.forget_statement(stmt.stmtid);
     OraError error;
     const std::optional<std::string_view> text = statement_text(stmt, &error);
     if (!text) return failure(std::move(error));
     PreparedStatement prepared;
     if ((error = compile_statement(session, *text, Lifetime::Kept, &prepared))) return failure(std::move(error));
-    session.statements.insert_or_assign(stmt.stmtid, std::move(prepared));
+    session.keep_statement(stmt.stmtid, std::move(prepared));
     return success();
 }
 

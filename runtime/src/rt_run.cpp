@@ -116,7 +116,7 @@ int run_row(Session &session, PreparedStatement &prepared, const SQLDA *binds, i
     for (int attempt = 0;; ++attempt) {
         sqlite3_stmt *stmt = prepared.stmt.get();
         const RuleBinding fitting{session, prepared.bind_rules};
-        if ((*error = bind_row(stmt, binds, positions, row, copy, &fitting))) return SQLITE_ERROR;
+        if (!bind_row(stmt, binds, positions, row, copy, &fitting, error)) return SQLITE_ERROR;
         session.stepping = &prepared;
         int rc = sqlite3_step(stmt);
         while (rc == SQLITE_ROW && !prepared.is_query) rc = sqlite3_step(stmt);

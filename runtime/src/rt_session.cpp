@@ -50,7 +50,8 @@ Session::Session(sqlite3 *db) : catalog(db), db_(db) { sqlite3_set_authorizer(db
 
 Session::~Session() {
     // Statements first: closing the connection rolls back uncommitted work.
-    statements.clear();
+    last_statement_ = nullptr;
+    statements_.clear();
     table_rules = TableRuleReader();
     sqlite3_close_v2(db_);
 }

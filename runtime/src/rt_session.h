@@ -16,6 +16,7 @@
 #include "ora_sql_catalog.h"
 #include "ora_sql_text.h"
 #include "ora_table_rules.h"
+#include "rt_fetch_convert.h"
 
 namespace sqlrt {
 
@@ -56,6 +57,7 @@ struct PreparedStatement {
     bool on_row = false;       // the engine's current row is readable (DESCRIBE uses it)
     bool exhausted = false;    // the engine reported the end of the rows
     int32_t rows_fetched = 0;  // since OPEN
+    std::vector<OutputItem> outputs;  // the areas of the FETCH under way, kept for their room
 
     void close_cursor();
 };
@@ -77,11 +79,22 @@ public:
     sqlite3 *db() const { return db_; }
     // The functions registered on db() read these; their address is stable.
     SessionSettings settings;
-    std::unordered_map<int32_t, PreparedStatement> statements;  // by stmtid
 
+    // The statement under an identity; nullptr when it holds none.
     PreparedStatement *statement(int32_t stmtid) {
-        auto it = statements.find(stmtid);
-        return it == statements.end() ? nullptr : &it->second;
+        if (last_statement_ && last_stmtid_ == stmtid) return last_statement_;
+        auto it = statements_.find(stmtid);
+        if (it == statements_.end()) return nullptr;
+        last_stmtid_ = stmtid;
+        last_statement_ = &it->second;
+        return last_statement_;
+    }
+    void keep_statement(int32_t stmtid, PreparedStatement prepared) {
+        statements_.insert_or_assign(stmtid, std::move(prepared));
+    }
+    void forget_statement(int32_t stmtid) {
+        if (last_stmtid_ == stmtid) last_statement_ = nullptr;
+        statements_.erase(stmtid);
     }
 
     TableRuleReader table_rules;
@@ -102,6 +115,10 @@ public:
 
 private:
     sqlite3 *db_;
+    std::unordered_map<int32_t, PreparedStatement> statements_;  // by stmtid
+    // The statement found last: the calls of a loop name one identity.
+    int32_t last_stmtid_ = 0;
+    PreparedStatement *last_statement_ = nullptr;
 };
 
 }  // namespace sqlrt
