@@ -12,20 +12,11 @@
 #include <vector>
 
 #include "ora_column_rule.h"
+#include "ora_sql_lexer.h"
 #include "ora_sqlite_util.h"
 
 namespace sqlrt {
 namespace {
-
-std::string quote_identifier(std::string_view name) {
-    std::string r = "\"";
-    for (char c : name) {
-        r += c;
-        if (c == '"') r += '"';
-    }
-    r += '"';
-    return r;
-}
 
 struct RuleColumn {
     std::string quoted_name;
@@ -44,7 +35,7 @@ OraError read_rule_columns(sqlite3 *db, std::string_view table, std::vector<Rule
         const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
         if (!name || !type) continue;
         if (std::optional<ColumnRule> rule = rule_for_declared_type(type))
-            out->push_back({quote_identifier(name), rule->text()});
+            out->push_back({engine_identifier(name), rule->text()});
     }
     OraError err = rc == SQLITE_DONE ? OraError{} : map_sqlite_error(db, rc);
     sqlite3_finalize(stmt);
@@ -73,7 +64,7 @@ OraError drop_rule_triggers(sqlite3 *db, std::string_view table) {
         names.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
     OraError err = rc == SQLITE_DONE ? OraError{} : map_sqlite_error(db, rc);
     sqlite3_finalize(stmt);
-    for (size_t i = 0; !err && i < names.size(); ++i) err = exec(db, "DROP TRIGGER " + quote_identifier(names[i]));
+    for (size_t i = 0; !err && i < names.size(); ++i) err = exec(db, "DROP TRIGGER " + engine_identifier(names[i]));
     return err;
 }
 
@@ -88,14 +79,14 @@ OraError create_rule_triggers(sqlite3 *db, std::string_view table, const std::ve
         set += (first ? "" : ", ") + c.quoted_name + " = sqlrt_fit(" + sql_literal(c.rule) + ", " + c.quoted_name + ")";
         names += (first ? "" : ", ") + c.quoted_name;
     }
-    const std::string quoted_table = quote_identifier(table);
+    const std::string quoted_table = engine_identifier(table);
     const std::string body = " FOR EACH ROW WHEN sqlrt_needs_fit(" + sql_literal(rules) + new_values +
                              ") BEGIN UPDATE " + quoted_table + " SET " + set + " WHERE rowid = NEW.rowid; END";
     const std::string name(table);
-    if (OraError err = exec(db, "CREATE TRIGGER " + quote_identifier("sqlrt_rules_ins_" + name) + " AFTER INSERT ON " +
+    if (OraError err = exec(db, "CREATE TRIGGER " + engine_identifier("sqlrt_rules_ins_" + name) + " AFTER INSERT ON " +
                                     quoted_table + body))
         return err;
-    return exec(db, "CREATE TRIGGER " + quote_identifier("sqlrt_rules_upd_" + name) + " AFTER UPDATE OF " + names +
+    return exec(db, "CREATE TRIGGER " + engine_identifier("sqlrt_rules_upd_" + name) + " AFTER UPDATE OF " + names +
                         " ON " + quoted_table + body);
 }
 

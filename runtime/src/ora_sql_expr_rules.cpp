@@ -156,12 +156,7 @@ void ExpressionRewriter::compare_blank_padded(Operand &a, size_t, Operand &b) {
 }
 
 void ExpressionRewriter::name_item(size_t first, size_t last) {
-    std::string alias = " AS \"";
-    for (char c : oracle_item_name(s_, first, last)) {
-        alias += c;
-        if (c == '"') alias += '"';
-    }
-    edits_->wrap(first, last, "", alias + "\"");
+    edits_->wrap(first, last, "", " AS " + engine_identifier(oracle_item_name(s_, first, last)));
 }
 
 // What a function gives, where its name or its arguments tell.

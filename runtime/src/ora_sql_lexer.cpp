@@ -131,6 +131,16 @@ private:
     std::string_view text_;
 };
 
+// text between two `quote`s, each quote inside doubled.
+std::string enclosed(std::string_view text, char quote) {
+    std::string r(1, quote);
+    for (char c : text) {
+        r += c;
+        if (c == quote) r += quote;
+    }
+    return r + quote;
+}
+
 }  // namespace
 
 bool Token::is_word(std::string_view upper_word) const {
@@ -151,6 +161,7 @@ int32_t tokenize(std::string_view text, std::vector<Token> *tokens) {
     }
     return 0;
 }
+
 std::string literal_value(const Token &t) {
     std::string_view s = t.text;
     if (s.size() >= 2 && (s[0] == 'q' || s[0] == 'Q')) return std::string(s.substr(3, s.size() - 5));
@@ -167,13 +178,8 @@ std::string engine_literal(const Token &t) {
     return t.text[0] == '\'' ? std::string(t.text) : engine_literal(literal_value(t));
 }
 
-std::string engine_literal(std::string_view value) {
-    std::string r = "'";
-    for (char c : value) {
-        r += c;
-        if (c == '\'') r += '\'';
-    }
-    return r + "'";
-}
+std::string engine_literal(std::string_view value) { return enclosed(value, '\''); }
+
+std::string engine_identifier(std::string_view name) { return enclosed(name, '"'); }
 
 }  // namespace sqlrt

@@ -44,4 +44,7 @@ std::string literal_value(const Token &t);
 std::string engine_literal(const Token &t);
 std::string engine_literal(std::string_view value);
 
+// A name written as the engine reads it: "name" with quotes doubled.
+std::string engine_identifier(std::string_view name);
+
 }  // namespace sqlrt

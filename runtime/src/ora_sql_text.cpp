@@ -200,13 +200,6 @@ std::string sysdate_call(const Statement &s, size_t k) {
     return k > 0 && s.at(k - 1).is_word("DEFAULT") ? "(sqlrt_sysdate())" : "sqlrt_sysdate()";
 }
 
-std::string quoted_word(std::string_view word) {
-    std::string r = "\"";
-    r += word;
-    r += '"';
-    return r;
-}
-
 }  // namespace
 
 OraError translate_sql(std::string_view oracle_text, TranslatedSql *out, ColumnCatalog *catalog) {
@@ -273,7 +266,7 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out, ColumnC
         } else if (t.kind == TokenKind::String && t.text[0] != '\'') {
             replace(k, k + 1, engine_literal(t));
         } else if (t.kind == TokenKind::Word && t.text.find('#') != std::string_view::npos) {
-            replace(k, k + 1, quoted_word(t.text));
+            replace(k, k + 1, engine_identifier(t.text));
         } else if (out->cls == StatementClass::Query && depth == 0 && t.is_word("FOR") && s.at(k + 1).is_word("UPDATE")) {
             end_of_statement = k;  // the engine locks whole databases: FOR UPDATE has nothing to add
         } else if (t.kind == TokenKind::Number && check_number_literal(t.text)) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "ora_sql_lexer.h"
 #include "ora_sqlite_util.h"
 
 namespace sqlrt {
@@ -32,16 +33,7 @@ std::string splice(const std::string &sql, std::vector<Edit> edits) {
     return out;
 }
 
-std::string quoted(std::string_view text) {
-    std::string r = "'";
-    for (char c : text) {
-        r += c;
-        if (c == '\'') r += '\'';
-    }
-    return r + "'";
-}
-
-std::string fit_call(const ColumnRule &rule) { return "sqlrt_fit(" + quoted(rule.text()) + ", "; }
+std::string fit_call(const ColumnRule &rule) { return "sqlrt_fit(" + engine_literal(rule.text()) + ", "; }
 
 Edit wrapped(size_t begin, size_t end, const ColumnRule &rule) { return Edit{begin, end, fit_call(rule), ")", false}; }
 
@@ -118,7 +110,7 @@ std::string literal_of(sqlite3_stmt *stmt) {
         return std::string(buf, res.ptr);
     }
     case SQLITE_TEXT:
-        return quoted(std::string_view(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)),
+        return engine_literal(std::string_view(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)),
                                        static_cast<size_t>(sqlite3_column_bytes(stmt, 0))));
     case SQLITE_BLOB: {
         static constexpr char kHex[] = "0123456789ABCDEF";
