@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ora_bytes.h"
 #include "ora_number.h"
 
 namespace sqlrt {
@@ -116,13 +117,8 @@ void fit_text(const ColumnRule &rule, const EngineValue &v, const SessionSetting
         if (date_of(v, &d)) {
             *storage = session.date_format.format(d);
         } else {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            storage->resize(v.bytes.size() * 2);
-            for (size_t i = 0; i < v.bytes.size(); ++i) {
-                const auto byte = static_cast<unsigned char>(v.bytes[i]);
-                (*storage)[2 * i] = kHex[byte >> 4];
-                (*storage)[2 * i + 1] = kHex[byte & 15];
-            }
+            storage->clear();
+            append_hex(storage, v.bytes);
         }
         set_text(f, storage, *storage);
         break;
@@ -346,10 +342,8 @@ FitResult cast_value(const ColumnRule &rule, const EngineValue &v, const Session
                      std::string *storage) {
     const bool to_characters = rule.kind == ColumnRule::Kind::Varchar2 || rule.kind == ColumnRule::Kind::Char;
     if (to_characters && v.type == SQLITE_TEXT && v.bytes.size() > limit_of(rule)) {
-        size_t cut = limit_of(rule);
-        while (cut > 0 && (static_cast<unsigned char>(v.bytes[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
         EngineValue shorter = v;
-        shorter.bytes = v.bytes.substr(0, cut);
+        shorter.bytes = v.bytes.substr(0, utf8_cut(v.bytes, limit_of(rule)));
         FitResult f = fit_value(rule, shorter, session, storage);
         if (!f.changed) set_text(&f, storage, shorter.bytes);
         return f;

@@ -17,6 +17,8 @@
 #include <string>
 #include <system_error>
 
+#include "ora_bytes.h"
+
 namespace sqlrt {
 namespace {
 
@@ -53,13 +55,7 @@ const Wording *find_wording(int32_t number) {
     return nullptr;
 }
 
-void cut_to_limit(std::string &text) {
-    if (text.size() <= kMaxText) return;
-    size_t n = kMaxText;
-    // Never leave half of a UTF-8 sequence at the end.
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    text.resize(n);
-}
+void cut_to_limit(std::string &text) { text.resize(utf8_cut(text, kMaxText)); }
 
 std::string upper(std::string_view s) {
     std::string r(s);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "ora_bytes.h"
 #include "ora_number.h"
 #include "ora_sqlite_util.h"
 
@@ -154,14 +155,6 @@ void divide(sqlite3_context *ctx, int, sqlite3_value **argv) {
         na.integer % nb.integer == 0)
         return sqlite3_result_int64(ctx, na.integer / nb.integer);
     sqlite3_result_double(ctx, na.real / nb.real);
-}
-
-void append_hex(std::string *out, std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (unsigned char b : bytes) {
-        *out += kHex[b >> 4];
-        *out += kHex[b & 15];
-    }
 }
 
 void concat(sqlite3_context *ctx, int argc, sqlite3_value **argv) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "ora_bytes.h"
 #include "ora_column_rules.h"
 #include "ora_expr_functions.h"
 #include "ora_number.h"
@@ -64,15 +65,10 @@ void result_text(sqlite3_context *ctx, const char *text, size_t n) {
 }
 
 void result_hex(sqlite3_context *ctx, sqlite3_value *v) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const auto *bytes = static_cast<const unsigned char *>(sqlite3_value_blob(v));
     const size_t n = static_cast<size_t>(sqlite3_value_bytes(v));
     if (n == 0) return sqlite3_result_null(ctx);
-    std::string hex(2 * n, '\0');
-    for (size_t i = 0; i < n; ++i) {
-        hex[2 * i] = kHex[bytes[i] >> 4];
-        hex[2 * i + 1] = kHex[bytes[i] & 15];
-    }
+    std::string hex;
+    append_hex(&hex, std::string_view(static_cast<const char *>(sqlite3_value_blob(v)), n));
     result_text(ctx, hex.data(), hex.size());
 }
 

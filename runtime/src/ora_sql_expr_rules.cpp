@@ -2,6 +2,7 @@
 // of the engine's text.
 #include <cctype>
 
+#include "ora_bytes.h"
 #include "ora_sql_expr_parser.h"
 #include "ora_sql_keywords.h"
 
@@ -192,11 +193,7 @@ std::string oracle_item_name(const Statement &s, size_t first, size_t last) {
         for (char c : s.at(k).text)
             if (!std::isspace(static_cast<unsigned char>(c)))
                 name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (name.size() > kMaxItemName) {
-        size_t cut = kMaxItemName;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
-        name.resize(cut);
-    }
+    name.resize(utf8_cut(name, kMaxItemName));
     return name;
 }
 

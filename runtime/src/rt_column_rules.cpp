@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "ora_bytes.h"
 #include "ora_sql_lexer.h"
 #include "ora_sqlite_util.h"
 
@@ -113,13 +114,9 @@ std::string literal_of(sqlite3_stmt *stmt) {
         return engine_literal(std::string_view(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)),
                                        static_cast<size_t>(sqlite3_column_bytes(stmt, 0))));
     case SQLITE_BLOB: {
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        const auto *bytes = static_cast<const unsigned char *>(sqlite3_column_blob(stmt, 0));
         std::string r = "X'";
-        for (int i = 0; i < sqlite3_column_bytes(stmt, 0); ++i) {
-            r += kHex[bytes[i] >> 4];
-            r += kHex[bytes[i] & 15];
-        }
+        append_hex(&r, std::string_view(static_cast<const char *>(sqlite3_column_blob(stmt, 0)),
+                                        static_cast<size_t>(sqlite3_column_bytes(stmt, 0))));
         return r + "'";
     }
     default: return "NULL";

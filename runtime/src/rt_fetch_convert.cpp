@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ora_bytes.h"
 #include "ora_number.h"
 
 namespace sqlrt {
@@ -89,13 +90,9 @@ std::string &scratch() {
 }
 
 void put_hex(const Target &t, const unsigned char *bytes, size_t n) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string &text = scratch();
-    text.resize(n * 2);
-    for (size_t i = 0; i < n; ++i) {
-        text[2 * i] = kDigits[bytes[i] >> 4];
-        text[2 * i + 1] = kDigits[bytes[i] & 0xf];
-    }
+    text.clear();
+    append_hex(&text, std::string_view(reinterpret_cast<const char *>(bytes), n));
     put_bytes(t, text.data(), text.size());
 }
 
