@@ -96,17 +96,12 @@ void needs_fit_function(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
 }  // namespace
 
 OraError register_column_rule_functions(sqlite3 *db, const SessionSettings *settings) {
-    auto *user = const_cast<SessionSettings *>(settings);
-    const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
-    int rc = sqlite3_create_function_v2(db, "sqlrt_fit", 2, flags, user, fit_function<fit_value>, nullptr, nullptr,
-                                        nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(db, "sqlrt_cast", 2, flags, user, fit_function<cast_value>, nullptr, nullptr,
-                                        nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(db, "sqlrt_needs_fit", -1, flags, user, needs_fit_function, nullptr, nullptr,
-                                        nullptr);
-    return rc == SQLITE_OK ? OraError{} : map_sqlite_error(db, rc);
+    static constexpr FunctionDef kFunctions[] = {
+        {"sqlrt_fit", 2, fit_function<fit_value>},
+        {"sqlrt_cast", 2, fit_function<cast_value>},
+        {"sqlrt_needs_fit", -1, needs_fit_function},
+    };
+    return register_functions(db, kFunctions, SQLITE_UTF8 | SQLITE_INNOCUOUS, settings);
 }
 
 }  // namespace sqlrt

@@ -305,12 +305,6 @@ int compare_padded(void *, int na, const void *pa, int nb, const void *pb) {
     return 0;
 }
 
-struct FunctionDef {
-    const char *name;
-    int argc;  // -1: any
-    SqlFunction fn;
-};
-
 constexpr FunctionDef kFunctions[] = {
     {"sqlrt_add", 2, add},         {"sqlrt_sub", 2, subtract},      {"sqlrt_div", 2, divide},
     {"sqlrt_num", 1, number},
@@ -321,14 +315,10 @@ constexpr FunctionDef kFunctions[] = {
 }  // namespace
 
 OraError register_expression_functions(sqlite3 *db, const SessionSettings *settings) {
-    auto *user = const_cast<SessionSettings *>(settings);
     // Deterministic within a statement: the session's date format does not
     // change while one runs, so the engine may compute constants once.
     const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC;
-    for (const FunctionDef &f : kFunctions) {
-        const int rc = sqlite3_create_function_v2(db, f.name, f.argc, flags, user, f.fn, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) return map_sqlite_error(db, rc);
-    }
+    if (OraError err = register_functions(db, kFunctions, flags, settings)) return err;
     const int rc = sqlite3_create_collation_v2(db, "sqlrt_char", SQLITE_UTF8, nullptr, compare_padded, nullptr);
     if (rc != SQLITE_OK) return map_sqlite_error(db, rc);
     return {};

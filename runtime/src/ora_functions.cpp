@@ -194,12 +194,6 @@ void decode(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     sqlite3_result_null(ctx);
 }
 
-struct FunctionDef {
-    const char *name;
-    int argc;  // -1: any
-    SqlFunction fn;
-};
-
 constexpr FunctionDef kFunctions[] = {
     {"sqlrt_sysdate", 0, sysdate},
     {"to_date", 1, to_date}, {"to_date", 2, to_date}, {"to_date", 3, to_date},
@@ -211,15 +205,11 @@ constexpr FunctionDef kFunctions[] = {
 }  // namespace
 
 OraError register_oracle_functions(sqlite3 *db, const SessionSettings *settings) {
-    auto *user = const_cast<SessionSettings *>(settings);
     // Innocuous: they may run inside DEFAULT clauses and the rule triggers
-    // of older builds even when the schema is not trusted.  None is deterministic: they read the
-    // clock or the session's date format.
+    // of older builds even when the schema is not trusted.  None is
+    // deterministic: they read the clock or the session's date format.
     const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
-    for (const FunctionDef &f : kFunctions) {
-        const int rc = sqlite3_create_function_v2(db, f.name, f.argc, flags, user, f.fn, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) return map_sqlite_error(db, rc);
-    }
+    if (OraError err = register_functions(db, kFunctions, flags, settings)) return err;
     if (OraError err = register_column_rule_functions(db, settings)) return err;
     if (OraError err = register_expression_functions(db, settings)) return err;
     const int rc = sqlite3_exec(db, "CREATE TEMP VIEW IF NOT EXISTS dual AS SELECT 'X' AS dummy", nullptr, nullptr, nullptr);

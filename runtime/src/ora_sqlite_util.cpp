@@ -1,9 +1,20 @@
-// Reading SQLite values the way Oracle's conversions do.
+// Registering the runtime's SQL functions, and reading SQLite values the way
+// Oracle's conversions do.
 #include "ora_sqlite_util.h"
 
 #include "ora_number.h"
 
 namespace sqlrt {
+
+OraError register_functions(sqlite3 *db, std::span<const FunctionDef> functions, int flags,
+                            const SessionSettings *settings) {
+    auto *user = const_cast<SessionSettings *>(settings);
+    for (const FunctionDef &f : functions) {
+        const int rc = sqlite3_create_function_v2(db, f.name, f.argc, flags, user, f.fn, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return map_sqlite_error(db, rc);
+    }
+    return {};
+}
 
 size_t number_text(sqlite3_value *v, char *buf, size_t cap) {
     if (sqlite3_value_type(v) == SQLITE_INTEGER)

@@ -4,12 +4,15 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "ora_date.h"
 #include "ora_error.h"
 
 namespace sqlrt {
+
+struct SessionSettings;
 
 // Fails the function call with Oracle's text for code ("ORA-NNNNN: ..."),
 // which map_sqlite_error later turns back into code.
@@ -49,5 +52,16 @@ int32_t read_date_value(sqlite3_value *v, const DateFormat &fmt, OraDate *out);
 
 // The function registration calls share this signature.
 using SqlFunction = void (*)(sqlite3_context *, int, sqlite3_value **);
+
+struct FunctionDef {
+    const char *name;
+    int argc;  // -1: any
+    SqlFunction fn;
+};
+
+// Registers the functions on db with `flags`; settings, which must outlive
+// db, is what they read of the session.
+OraError register_functions(sqlite3 *db, std::span<const FunctionDef> functions, int flags,
+                            const SessionSettings *settings);
 
 }  // namespace sqlrt
