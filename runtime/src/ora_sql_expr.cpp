@@ -8,8 +8,6 @@
 namespace sqlrt {
 namespace {
 
-constexpr size_t kNoToken = SIZE_MAX;
-
 bool is_comparison(const Token &t) {
     if (t.kind != TokenKind::Symbol) return false;
     for (std::string_view op : {"=", "<>", "!=", "^=", "~=", "<", ">", "<=", ">="})

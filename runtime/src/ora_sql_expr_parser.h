@@ -3,6 +3,7 @@
 // ora_sql_expr_rules.cpp to each operator it meets.  Private to those two.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,10 @@
 #include "ora_sql_scope.h"
 
 namespace sqlrt {
+
+// No token: the operator of a comparison that IN, BETWEEN or CASE implies,
+// the qualifier of an unqualified column.
+constexpr size_t kNoToken = SIZE_MAX;
 
 // An expression read: significant tokens [first, last] and what is known of
 // its value.
@@ -20,7 +25,7 @@ struct Operand {
     ValueKind kind = ValueKind::Unknown;
     Form form = Form::Expression;
     size_t token = 0;        // Literal, Param, Column: its (last) token
-    size_t qualifier = 0;    // Column: the token before its name's last part, or SIZE_MAX
+    size_t qualifier = 0;    // Column: the token before its name's last part, or kNoToken
     const Scope *scope = nullptr;  // Column: where its name is looked up, on first need
     bool resolved = true;    // Column: kind and char_length looked up
     int char_length = 0;     // Column of CHAR(n)
@@ -53,7 +58,6 @@ private:
     void select_list(size_t end);
     void assignments();
     void with_clause();
-    void dml_target();
     Operand condition();
     Operand conjunction();
     Operand joined(const char *word, Operand (ExpressionRewriter::*part)());

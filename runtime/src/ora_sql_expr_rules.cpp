@@ -9,7 +9,6 @@
 namespace sqlrt {
 namespace {
 
-constexpr size_t kNoToken = SIZE_MAX;
 constexpr size_t kMaxItemName = 30;  // bytes, as Oracle cuts an item's name
 
 bool numeric(ValueKind k) { return k == ValueKind::Number || k == ValueKind::Null; }

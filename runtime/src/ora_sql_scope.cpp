@@ -59,9 +59,7 @@ void Scope::read_from_clause(const Statement &s, size_t k, size_t end) {
 bool Scope::known(FromItem &item) const {
     if (!item.looked_up) {
         item.looked_up = true;
-        bool cte = false;
-        if (ctes_ && item.schema.empty())
-            for (const std::string &name : *ctes_) cte = cte || same_name(name, item.table);
+        const bool cte = ctes_ && item.schema.empty() && holds_name(*ctes_, item.table);
         ColumnKind unused;
         item.known = !item.table.empty() && !cte && catalog_ &&
                      catalog_->column(item.schema, item.table, {}, &unused) == ColumnCatalog::Lookup::Found;

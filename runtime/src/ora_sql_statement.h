@@ -52,4 +52,17 @@ inline std::string object_name(const Token &t) {
     return name;
 }
 
+// [qualifier.]name at *k, *k moved past it: the last part; empty when no
+// name stands at *k.
+inline std::string qualified_name(const Statement &s, size_t *k) {
+    if (!is_name(s.at(*k))) return {};
+    std::string name = object_name(s.at(*k));
+    ++*k;
+    while (s.at(*k).is_symbol(".") && is_name(s.at(*k + 1))) {
+        name = object_name(s.at(*k + 1));
+        *k += 2;
+    }
+    return name;
+}
+
 }  // namespace sqlrt

@@ -55,18 +55,6 @@ bool is_program_text(const Statement &s, size_t k) {
     return false;
 }
 
-// [schema.]name at k: the name, and k moved past it.
-std::string qualified_name(const Statement &s, size_t *k) {
-    if (!is_name(s.at(*k))) return {};
-    std::string name = object_name(s.at(*k));
-    ++*k;
-    while (s.at(*k).is_symbol(".") && is_name(s.at(*k + 1))) {
-        name = object_name(s.at(*k + 1));
-        *k += 2;
-    }
-    return name;
-}
-
 // CREATE ... TABLE name, ALTER TABLE name [RENAME TO new].
 std::string ddl_table_name(const Statement &s, size_t k) {
     if (s.at(k).is_word("CREATE")) {

@@ -12,6 +12,12 @@ bool same_name(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool holds_name(const std::vector<std::string> &names, std::string_view name) {
+    for (const std::string &n : names)
+        if (same_name(n, name)) return true;
+    return false;
+}
+
 bool TableRules::any_rule() const {
     for (const TableColumn &c : columns)
         if (c.rule) return true;

@@ -42,5 +42,7 @@ private:
 };
 
 bool same_name(std::string_view a, std::string_view b);  // ASCII letters without regard to case
+// Whether one of names is name (same_name).
+bool holds_name(const std::vector<std::string> &names, std::string_view name);
 
 }  // namespace sqlrt

@@ -3,14 +3,10 @@
 
 #include <initializer_list>
 
+#include "ora_sql_keywords.h"
+
 namespace sqlrt {
 namespace {
-
-bool is_any_word(const Token &t, std::initializer_list<const char *> words) {
-    for (const char *w : words)
-        if (t.is_word(w)) return true;
-    return false;
-}
 
 // [schema.]name at *k, moving past it; false when there is none.
 bool read_table_name(const Statement &s, size_t *k, DmlTarget *t) {
@@ -28,12 +24,7 @@ bool read_table_name(const Statement &s, size_t *k, DmlTarget *t) {
 // A column name, perhaps qualified (alias.column): its last part.
 bool read_column_name(const Statement &s, size_t *k, std::string *name) {
     if (!is_name(s.at(*k))) return false;
-    *name = object_name(s.at(*k));
-    ++*k;
-    while (s.at(*k).is_symbol(".") && is_name(s.at(*k + 1))) {
-        *name = object_name(s.at(*k + 1));
-        *k += 2;
-    }
+    *name = qualified_name(s, k);
     return true;
 }
 
@@ -77,7 +68,7 @@ bool read_column_list(const Statement &s, size_t *k, std::vector<std::string> *c
 
 // Index of the first token at depth 0 from k on that ends an expression:
 // a comma or one of `words`; s.size() at the end.
-size_t expression_end(const Statement &s, size_t k, std::initializer_list<const char *> words) {
+size_t expression_end(const Statement &s, size_t k, std::initializer_list<std::string_view> words) {
     int depth = 0;
     for (size_t i = k; i < s.size(); ++i) {
         const Token &t = s.at(i);
@@ -92,7 +83,7 @@ size_t expression_end(const Statement &s, size_t k, std::initializer_list<const 
 }
 
 // True when a word of `words` stands at depth 0 in [k, end).
-bool has_top_level_word(const Statement &s, size_t k, size_t end, std::initializer_list<const char *> words) {
+bool has_top_level_word(const Statement &s, size_t k, size_t end, std::initializer_list<std::string_view> words) {
     int depth = 0;
     for (size_t i = k; i < end; ++i) {
         const Token &t = s.at(i);
@@ -179,7 +170,7 @@ DmlTarget read_update(const Statement &s, size_t k) {
     else if (is_name(s.at(k)) && !s.at(k).is_word("SET")) ++k;
     if (!s.at(k).is_word("SET")) return unknown(std::move(t));
     ++k;
-    static constexpr std::initializer_list<const char *> kEnd = {"WHERE", "FROM", "RETURNING", "ORDER", "LIMIT"};
+    const std::initializer_list<std::string_view> kEnd = {"WHERE", "FROM", "RETURNING", "ORDER", "LIMIT"};
     for (;;) {
         const auto first_column = static_cast<int>(t.columns.size());
         if (s.at(k).is_symbol("(")) {

@@ -54,8 +54,7 @@ public:
     NotingCatalog(ColumnCatalog &catalog, std::vector<std::string> *tables) : catalog_(catalog), tables_(tables) {}
     Lookup column(std::string_view schema, std::string_view table, std::string_view column,
                   ColumnKind *out) override {
-        if (std::none_of(tables_->begin(), tables_->end(), [&](const std::string &t) { return same_name(t, table); }))
-            tables_->emplace_back(table);
+        if (!holds_name(*tables_, table)) tables_->emplace_back(table);
         return catalog_.column(schema, table, column, out);
     }
 
@@ -161,9 +160,7 @@ OraError compile_statement(Session &session, std::string_view oracle_text, Lifet
         return error;
     if (OraError error = check_rules_reached(session, translated.dml)) return error;
     for (const CompiledWrite &w : session.writes)
-        if (std::none_of(out->written_tables.begin(), out->written_tables.end(),
-                         [&](const std::string &t) { return same_name(t, w.table); }))
-            out->written_tables.push_back(w.table);
+        if (!holds_name(out->written_tables, w.table)) out->written_tables.push_back(w.table);
     out->is_query = out->cls == StatementClass::Query ||
                     (out->cls == StatementClass::Other && sqlite3_column_count(raw) > 0);
     out->stmt = std::move(stmt);

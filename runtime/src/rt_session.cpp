@@ -14,12 +14,6 @@ void PreparedStatement::close_cursor() {
 
 namespace {
 
-bool names(const std::vector<std::string> &tables, const char *table) {
-    for (const std::string &t : tables)
-        if (same_name(t, table)) return true;
-    return false;
-}
-
 int authorize(void *arg, int action, const char *table, const char *column, const char *database,
               const char *trigger) {
     const bool write = action == SQLITE_INSERT || action == SQLITE_UPDATE;
@@ -28,7 +22,7 @@ int authorize(void *arg, int action, const char *table, const char *column, cons
     auto *session = static_cast<Session *>(arg);
     if (!session->compiling) {
         const PreparedStatement *stepping = session->stepping;
-        if (stepping && names(write ? stepping->written_tables : stepping->typed_tables, table)) return SQLITE_DENY;
+        if (stepping && holds_name(write ? stepping->written_tables : stepping->typed_tables, table)) return SQLITE_DENY;
         return SQLITE_OK;
     }
     if (!write) return SQLITE_OK;
