@@ -192,24 +192,21 @@ TEST(TranslateSql, AlterSessionDateFormat) {
     }
 }
 
-TEST(TranslateSql, DdlTableName) {
+TEST(TranslateSql, AlteredTableName) {
     struct Case {
         const char *text;
         const char *table;
     } cases[] = {
-        {"CREATE TABLE emp (a NUMBER)", "emp"},
-        {"create table Emp(a number)", "Emp"},
-        {"CREATE TABLE \"My Table\" (a NUMBER)", "My Table"},
-        {"CREATE TABLE scott.emp (a NUMBER)", "emp"},
-        {"CREATE GLOBAL TEMPORARY TABLE tmp (a NUMBER)", "tmp"},
-        {"CREATE TABLE IF NOT EXISTS t2 (a NUMBER)", "t2"},
         {"ALTER TABLE emp ADD (b DATE)", "emp"},
-        {"ALTER TABLE emp RENAME TO staff", "staff"},
-        {"CREATE INDEX i ON emp (a)", ""},
+        {"alter table Emp add b date", "Emp"},
+        {"ALTER TABLE \"My Table\" ADD (b DATE)", "My Table"},
+        {"ALTER TABLE scott.emp DROP COLUMN b", "emp"},
+        {"ALTER TABLE emp RENAME TO staff", "emp"},
+        {"CREATE TABLE emp (a NUMBER)", ""},
         {"DROP TABLE emp", ""},
         {"SELECT * FROM emp", ""},
     };
-    for (const Case &c : cases) EXPECT_EQ(c.table, translate(c.text).ddl_table) << c.text;
+    for (const Case &c : cases) EXPECT_EQ(c.table, translate(c.text).altered_table) << c.text;
 }
 
 TEST(TranslateSql, RefusesTextOracleRefuses) {

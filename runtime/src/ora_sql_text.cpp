@@ -55,30 +55,6 @@ bool is_program_text(const Statement &s, size_t k) {
     return false;
 }
 
-// CREATE ... TABLE name, ALTER TABLE name [RENAME TO new].
-std::string ddl_table_name(const Statement &s, size_t k) {
-    if (s.at(k).is_word("CREATE")) {
-        ++k;
-        while (s.at(k).is_word("OR") || s.at(k).is_word("REPLACE") || s.at(k).is_word("GLOBAL") ||
-               s.at(k).is_word("TEMPORARY") || s.at(k).is_word("TEMP") || s.at(k).is_word("PRIVATE"))
-            ++k;
-        if (!s.at(k).is_word("TABLE")) return {};
-        ++k;
-        if (s.at(k).is_word("IF") && s.at(k + 1).is_word("NOT") && s.at(k + 2).is_word("EXISTS")) k += 3;
-        return qualified_name(s, &k);
-    }
-    if (s.at(k).is_word("ALTER") && s.at(k + 1).is_word("TABLE")) {
-        k += 2;
-        std::string name = qualified_name(s, &k);
-        if (s.at(k).is_word("RENAME") && s.at(k + 1).is_word("TO")) {
-            k += 2;
-            return qualified_name(s, &k);
-        }
-        return name;
-    }
-    return {};
-}
-
 // ALTER TABLE name ...: the name of the table as it is before the change.
 std::string altered_table_name(const Statement &s, size_t k) {
     if (!s.at(k).is_word("ALTER") || !s.at(k + 1).is_word("TABLE")) return {};
@@ -212,7 +188,6 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out, ColumnC
         if (OraError err = read_alter_session(s, first, out)) return err;
         break;
     case StatementClass::Ddl:
-        out->ddl_table = ddl_table_name(s, first);
         out->altered_table = altered_table_name(s, first);
         out->defaults = read_default_slots(s, first, &out->types);
         break;

@@ -28,8 +28,7 @@ struct TranslatedSql {
     StatementClass cls = StatementClass::Other;
     std::string session_date_format;  // ALTER SESSION SET NLS_DATE_FORMAT = '<this>'
     bool alters_session_date_format = false;
-    std::string ddl_table;        // CREATE TABLE / ALTER TABLE: the table's name as the engine knows it
-    std::string altered_table;    // ALTER TABLE: the table's name before the change
+    std::string altered_table;    // ALTER TABLE: the table's name before the change, as the engine knows it
     DmlTarget dml;                // INSERT, UPDATE, DELETE: the table written and the values' slots
     std::vector<DefaultSlot> defaults;  // CREATE TABLE, ALTER TABLE ... ADD: the DEFAULT clauses
     std::vector<TypeSlot> types;        // and the declared types
