@@ -3,7 +3,6 @@
 
 #include <sqlite3.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -52,21 +51,6 @@ bool read_int(std::string_view s, size_t *at, int *out) {
     if (*at == start) return false;
     *out = static_cast<int>(negative ? -v : v);
     return true;
-}
-
-enum class EngineAffinity { Text, Numeric, Integer, Real, Blob };
-
-// The affinity the engine gives a column of this declared type: the first
-// of its rules that the name's letters meet.
-EngineAffinity engine_affinity(std::string_view declared) {
-    std::string name(declared);
-    for (char &c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const auto has = [&](const char *part) { return name.find(part) != std::string::npos; };
-    if (has("INT")) return EngineAffinity::Integer;
-    if (has("CHAR") || has("CLOB") || has("TEXT")) return EngineAffinity::Text;
-    if (has("BLOB") || name.empty()) return EngineAffinity::Blob;
-    if (has("REAL") || has("FLOA") || has("DOUB")) return EngineAffinity::Real;
-    return EngineAffinity::Numeric;
 }
 
 void set_text(FitResult *f, std::string *storage, std::string_view s) {

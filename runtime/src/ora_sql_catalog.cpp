@@ -2,24 +2,9 @@
 
 #include <sqlite3.h>
 
-#include <cctype>
-
 #include "ora_types.h"
 
 namespace sqlrt {
-namespace {
-
-bool contains(std::string_view declared, std::string_view upper) {
-    if (declared.size() < upper.size()) return false;
-    for (size_t at = 0; at + upper.size() <= declared.size(); ++at) {
-        size_t i = 0;
-        while (i < upper.size() && std::toupper(static_cast<unsigned char>(declared[at + i])) == upper[i]) ++i;
-        if (i == upper.size()) return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 ColumnKind kind_of_declared_type(std::string_view declared) {
     DeclaredType type;
@@ -34,12 +19,12 @@ ColumnKind kind_of_declared_type(std::string_view declared) {
         }
     }
     // The engine's affinity rules, for columns made outside Oracle's names.
-    if (contains(declared, "INT")) return {ValueKind::Number, 0};
-    if (contains(declared, "CHAR") || contains(declared, "CLOB") || contains(declared, "TEXT"))
-        return {ValueKind::Text, 0};
-    if (contains(declared, "REAL") || contains(declared, "FLOA") || contains(declared, "DOUB"))
-        return {ValueKind::Number, 0};
-    return {};
+    switch (engine_affinity(declared)) {
+    case EngineAffinity::Integer:
+    case EngineAffinity::Real: return {ValueKind::Number, 0};
+    case EngineAffinity::Text: return {ValueKind::Text, 0};
+    default: return {};
+    }
 }
 
 ColumnCatalog::Lookup EngineCatalog::column(std::string_view schema, std::string_view table, std::string_view column,

@@ -101,6 +101,17 @@ bool one_of(const std::string &name, std::initializer_list<const char *> names) 
 
 }  // namespace
 
+EngineAffinity engine_affinity(std::string_view declared) {
+    std::string name(declared);
+    for (char &c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto has = [&](const char *part) { return name.find(part) != std::string::npos; };
+    if (has("INT")) return EngineAffinity::Integer;
+    if (has("CHAR") || has("CLOB") || has("TEXT")) return EngineAffinity::Text;
+    if (has("BLOB") || name.empty()) return EngineAffinity::Blob;
+    if (has("REAL") || has("FLOA") || has("DOUB")) return EngineAffinity::Real;
+    return EngineAffinity::Numeric;
+}
+
 bool parse_declared_type(std::string_view decl, DeclaredType *out) {
     TypeText t;
     if (!split(decl, &t)) return false;

@@ -24,6 +24,12 @@ struct DeclaredType {
 inline constexpr std::string_view kTextAffinityWord = "SQLRT_TEXT";
 inline constexpr std::string_view kIntegerAffinityWord = "SQLRT_INT";
 
+enum class EngineAffinity { Text, Numeric, Integer, Real, Blob };
+
+// The affinity the engine gives a column of this declared type: the first
+// of its rules that the name's letters meet.
+EngineAffinity engine_affinity(std::string_view declared);
+
 // Parses a declared type as SQLite keeps it ("VARCHAR2(30)", "number(5,2)",
 // "LONG RAW", "DATE" ...).  false when the text names no Oracle type (an
 // expression column or a type we do not know), and the caller describes the
