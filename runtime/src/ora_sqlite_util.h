@@ -1,9 +1,11 @@
-// Small helpers for the SQL functions the dialect registers on a connection.
+// Small helpers over the engine's interface: statement handles, and the SQL
+// functions the dialect registers on a connection.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -13,6 +15,11 @@
 namespace sqlrt {
 
 struct SessionSettings;
+
+struct StmtFinalizer {
+    void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
+};
+using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
 // Fails the function call with Oracle's text for code ("ORA-NNNNN: ..."),
 // which map_sqlite_error later turns back into code.

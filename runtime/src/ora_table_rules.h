@@ -3,13 +3,13 @@
 
 #include <sqlite3.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ora_column_rule.h"
+#include "ora_sqlite_util.h"
 
 namespace sqlrt {
 
@@ -35,10 +35,7 @@ public:
     OraError read(sqlite3 *db, std::string_view schema, std::string_view table, TableRules *out);
 
 private:
-    struct Finalizer {
-        void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
-    };
-    std::unique_ptr<sqlite3_stmt, Finalizer> stmt_;
+    StmtHandle stmt_;
 };
 
 bool same_name(std::string_view a, std::string_view b);  // ASCII letters without regard to case

@@ -15,15 +15,11 @@
 #include "ora_functions.h"
 #include "ora_sql_catalog.h"
 #include "ora_sql_text.h"
+#include "ora_sqlite_util.h"
 #include "ora_table_rules.h"
 #include "rt_fetch_convert.h"
 
 namespace sqlrt {
-
-struct StmtFinalizer {
-    void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
-};
-using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
 // The rules of the bind positions that go straight into ruled columns,
 // and the room their values are fitted in.
