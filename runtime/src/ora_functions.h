@@ -15,15 +15,16 @@ struct SessionSettings {
     DateFormat date_format = DateFormat::default_format();
 };
 
-// Registers TO_DATE, TO_CHAR, TO_NUMBER, NVL, SYSDATE (as sqlrt_sysdate()),
-// the column-rule functions (sqlrt_fit, sqlrt_needs_fit) and the one-row
-// table DUAL (a temporary view) on db.  settings must outlive db.
+// Registers TO_DATE, TO_CHAR, TO_NUMBER, NVL, NVL2, DECODE, SYSDATE (as
+// sqlrt_sysdate()), the column-rule functions (ora_column_rules.h), the
+// expression functions (ora_expr_functions.h) and the one-row table DUAL (a
+// temporary view) on db.  settings must outlive db.
 OraError register_oracle_functions(sqlite3 *db, const SessionSettings *settings);
 
 // The rule triggers older builds kept on their tables (see
 // ora_rule_triggers.cpp).  install_column_rules (re)creates them for
 // `table`, as those builds did after CREATE or ALTER TABLE; tables without
-// rule columns get none.  remove_column_rules drops them: the engine does
+// rule columns get none.  remove_column_rules drops them: the runtime does
 // so before it alters a table (SQLite refuses to drop a column a trigger
 // names), in the same transaction.
 OraError install_column_rules(sqlite3 *db, std::string_view table);

@@ -4,7 +4,7 @@
 // and AFTER UPDATE OF the rule columns, whose WHEN clause calls
 // sqlrt_needs_fit and whose body rewrites a row with sqlrt_fit.  Tables they
 // created keep working: the functions stay registered, and values that
-// arrive fitted pass the triggers unchanged.  The engine drops the triggers
+// arrive fitted pass the triggers unchanged.  The runtime drops the triggers
 // of a table when it alters it.
 #include <sqlite3.h>
 
