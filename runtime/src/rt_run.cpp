@@ -143,7 +143,7 @@ OraError compile_statement(Session &session, std::string_view oracle_text, Lifet
     out->kept = lifetime == Lifetime::Kept;
     if (carried_out_by_runtime(out->cls)) return {};
 
-    std::string sql = translated.sql;
+    std::string sql = std::move(translated.sql);  // the rules edit it; nothing else reads it
     if (OraError error = apply_column_rules(session, translated, &sql, &out->bind_rules)) return error;
     sqlite3_stmt *raw = nullptr;
     const char *tail = nullptr;
