@@ -78,8 +78,7 @@ bool date_of(const EngineValue &v, OraDate *d) {
     return v.type == SQLITE_BLOB && date_from_blob(v.bytes.data(), v.bytes.size(), d);
 }
 
-// Oracle's NUMBER holds no more.
-bool out_of_range(const EngineValue &v) { return v.type == SQLITE_FLOAT && !(std::fabs(v.real) < 1e126); }
+bool out_of_range(const EngineValue &v) { return v.type == SQLITE_FLOAT && beyond_number_range(v.real); }
 
 void fit_text(const ColumnRule &rule, const EngineValue &v, const SessionSettings &session, std::string *storage,
               FitResult *f) {

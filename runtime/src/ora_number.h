@@ -1,11 +1,16 @@
 // NUMBER values as Oracle shows and stores them.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace sqlrt {
+
+// Beyond the magnitudes Oracle's NUMBER holds (1E126 and more, or not a
+// number at all): ORA-01426.
+inline bool beyond_number_range(double v) { return !(std::fabs(v) < 1e126); }
 
 // Text of a number the Oracle way: no exponent for ordinary magnitudes, no
 // trailing zeros, no leading zero before the point (".5", "-12.25", "100").

@@ -167,7 +167,7 @@ int32_t store_number(std::string_view text, int precision, int scale, ParsedNumb
 
 int32_t store_number(double v, int precision, int scale, ParsedNumber *out) {
     if (!std::isfinite(v)) return ora::kNumericOverflow;
-    if (scale == kBareScale && v != std::trunc(v) && std::fabs(v) < 1e126 && is_short_decimal(v)) {
+    if (scale == kBareScale && v != std::trunc(v) && !beyond_number_range(v) && is_short_decimal(v)) {
         *out = ParsedNumber{false, 0, v};
         return 0;
     }

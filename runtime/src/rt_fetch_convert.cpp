@@ -219,7 +219,7 @@ bool put_number(const Target &t, bool integral, int64_t i, double d, OraError *e
 // A real the engine computed beyond what Oracle's NUMBER holds: Oracle
 // would have failed computing it.
 bool overflows(double v, OraError *error) {
-    if (std::fabs(v) < 1e126) return false;
+    if (!beyond_number_range(v)) return false;
     *error = ora_error(ora::kNumericOverflow);
     return true;
 }
