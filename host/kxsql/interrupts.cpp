@@ -10,7 +10,6 @@ namespace kxsql::interrupts {
 
 namespace {
 
-constexpr int kExitInterrupted = 130;
 constexpr char kTakesEffectLater[] =
     "\nkxsql: interrupt: it takes effect when the driver returns; Ctrl-C again exits, rolling back\n";
 constexpr char kExiting[] = "\nkxsql: interrupted again: exiting; uncommitted work is rolled back\n";

@@ -6,6 +6,9 @@
 
 namespace kxsql::interrupts {
 
+// The exit status of a run an interrupt ended, as a shell reports SIGINT.
+inline constexpr int kExitInterrupted = 130;
+
 // Catches SIGINT from now on.
 void install();
 // An interrupt came since the last clear().

@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kExitFailedStatement = 1;
 constexpr int kExitCannotRun = 2;
-constexpr int kExitInterrupted = 130;
 constexpr const char *kDefaultDriver = "liboradrv.so.8.thread";
 
 // The lib folder beside the bin folder that holds this executable.
@@ -111,7 +110,7 @@ public:
         case Ending::Interrupted:
             kxsql::print_problem("interrupted: the run ends; its uncommitted work is rolled back");
             session_.end(true);
-            return kExitInterrupted;
+            return kxsql::interrupts::kExitInterrupted;
         case Ending::ReadFailed:
             session_.end(true);
             return kExitCannotRun;
