@@ -14,15 +14,6 @@ class ColumnRules : public testing::Test {
 protected:
     kxtest::ConnectedSession db;
 
-    // The statement's Oracle error number; 0 when it succeeds.
-    int32_t attempt(const std::string &sql, CLIConnection *conn = nullptr) {
-        auto stmt = kxtest::statement(conn ? conn : db.conn(), 1, sql);
-        const int32_t rc = db.fn().ExecDirect(stmt.get());
-        const int32_t code = rc == CLI_SUCCESS ? 0 : (stmt->errinfo.nativeerr ? stmt->errinfo.nativeerr : -1);
-        db.fn().FreeStmt(stmt.get(), FREE_DROP);
-        return code;
-    }
-
     // The stored form of a row, committed and read past the driver.
     std::string stored(const std::string &expression, const std::string &table, int id) {
         db.commit();
@@ -69,14 +60,14 @@ TEST_F(ColumnRules, EveryWayIntoARuledColumnIsFitted) {
     x.bind(p[5]);
     ASSERT_EQ(db.fn().Execute(insert), CLI_SUCCESS) << insert->errinfo.message;
     // Literals, DEFAULT clauses, expressions of UPDATE, a bound UPDATE and INSERT ... SELECT.
-    EXPECT_EQ(0, attempt("INSERT INTO r (id, v, c, n, d) VALUES (3, 'lit', 'q', 9.999, '2024-01-02')"));
-    EXPECT_EQ(0, attempt("INSERT INTO r (id) VALUES (4)"));
-    EXPECT_EQ(0, attempt("UPDATE r SET c = 'k', v = v || 'x' WHERE id = 3"));
+    EXPECT_EQ(0, db.attempt("INSERT INTO r (id, v, c, n, d) VALUES (3, 'lit', 'q', 9.999, '2024-01-02')"));
+    EXPECT_EQ(0, db.attempt("INSERT INTO r (id) VALUES (4)"));
+    EXPECT_EQ(0, db.attempt("UPDATE r SET c = 'k', v = v || 'x' WHERE id = 3"));
     CLIStatement *update = db.prepared("UPDATE r SET n = ? WHERE id = 4");
     kxtest::HostValue amount = kxtest::double_value(7.775);
     amount.bind(update->parmtbl[0], 8);
     ASSERT_EQ(db.fn().Execute(update), CLI_SUCCESS) << update->errinfo.message;
-    EXPECT_EQ(0, attempt("INSERT INTO r (id, c, d) SELECT id + 10, v, d FROM r WHERE id = 3"));
+    EXPECT_EQ(0, db.attempt("INSERT INTO r (id, c, d) SELECT id + 10, v, d FROM r WHERE id = 3"));
 
     const std::string row = "quote(v) || ' ' || quote(c) || ' ' || quote(n) || ' ' || quote(d) || ' ' || quote(x)";
     EXPECT_EQ("'ab    ' 'x   ' 1.01 X'787C0305070809' X'0A0B'", stored(row, "r", 1));
@@ -101,10 +92,10 @@ TEST_F(ColumnRules, EveryWayIntoARuledColumnIsFitted) {
         {"INSERT OR IGNORE INTO r (id, c) VALUES (7, 'abcde')", -3001},
         {"WITH q AS (SELECT 1 AS a FROM dual) INSERT INTO r (id, c) SELECT 8, 'abcde' FROM q", -3001},
     };
-    for (const Refusal &r : refusals) EXPECT_EQ(r.code, attempt(r.sql)) << r.sql;
+    for (const Refusal &r : refusals) EXPECT_EQ(r.code, db.attempt(r.sql)) << r.sql;
     // What the engine writes on its own account is no write of ours.
     db.commit();
-    EXPECT_EQ(0, attempt("VACUUM"));
+    EXPECT_EQ(0, db.attempt("VACUUM"));
 }
 
 TEST_F(ColumnRules, RulesFollowTheSchemaOfAnyConnection) {
@@ -136,18 +127,18 @@ TEST_F(ColumnRules, TablesOfOlderBuildsKeepWorking) {
     kxtest::seed_database(db.file(), "CREATE TABLE leg (id NUMBER(3), c CHAR(3), n NUMBER(4,1));"
                                      "CREATE TRIGGER \"sqlrt_rules_ins_leg\" AFTER INSERT ON \"leg\"" + body +
                                      "CREATE TRIGGER \"sqlrt_rules_upd_leg\" AFTER UPDATE OF \"c\", \"n\" ON \"leg\"" + body);
-    EXPECT_EQ(0, attempt("INSERT INTO leg VALUES (1, 'a', 1.25)"));
-    EXPECT_EQ(-1401, attempt("INSERT INTO leg VALUES (2, 'abcd', 1)"));
-    EXPECT_EQ(0, attempt("UPDATE leg SET n = 2.25 WHERE id = 1"));
+    EXPECT_EQ(0, db.attempt("INSERT INTO leg VALUES (1, 'a', 1.25)"));
+    EXPECT_EQ(-1401, db.attempt("INSERT INTO leg VALUES (2, 'abcd', 1)"));
+    EXPECT_EQ(0, db.attempt("UPDATE leg SET n = 2.25 WHERE id = 1"));
     EXPECT_EQ("'a  ' 2.3", stored("quote(c) || ' ' || quote(n)", "leg", 1));
 
     // The triggers name n: the engine drops them with the ALTER, in its transaction.
     db.commit();
-    EXPECT_EQ(0, attempt("ALTER TABLE leg DROP COLUMN n"));
+    EXPECT_EQ(0, db.attempt("ALTER TABLE leg DROP COLUMN n"));
     EXPECT_EQ(std::vector<std::string>{"0"},
               kxtest::sqlite_column(db.file(), "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"));
-    EXPECT_EQ(0, attempt("INSERT INTO leg VALUES (3, 'b')"));
-    EXPECT_EQ(-1401, attempt("INSERT INTO leg VALUES (4, 'abcd')"));
+    EXPECT_EQ(0, db.attempt("INSERT INTO leg VALUES (3, 'b')"));
+    EXPECT_EQ(-1401, db.attempt("INSERT INTO leg VALUES (4, 'abcd')"));
     EXPECT_EQ("'b  '", stored("quote(c)", "leg", 3));
 }
 

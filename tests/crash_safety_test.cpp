@@ -87,14 +87,6 @@ class CrashSafety : public testing::Test {
 protected:
     kxtest::ConnectedSession db;
 
-    int32_t attempt(CLIConnection *conn, const std::string &sql) {
-        auto stmt = kxtest::statement(conn, 1, sql);
-        const int32_t rc = db.fn().ExecDirect(stmt.get());
-        const int32_t code = rc == CLI_SUCCESS ? 0 : (stmt->errinfo.nativeerr ? stmt->errinfo.nativeerr : -1);
-        db.fn().FreeStmt(stmt.get(), FREE_DROP);
-        return code;
-    }
-
     // The writer, started on `file` and killed after `delay`.
     Progress write_and_kill(const std::string &file, std::chrono::milliseconds delay) {
         int fds[2];
@@ -139,16 +131,16 @@ protected:
             const int reported = committed == progress.committed.end() ? 0 : committed->second;
             // A kill between the commit and its report leaves one batch more.
             EXPECT_TRUE(rows == reported || rows == reported + kBatchRows) << rows << " rows, " << reported << " reported";
-            EXPECT_EQ(-1401, attempt(conn, "INSERT INTO " + t + " (id, v) VALUES (-1, 'abcde')"));
-            EXPECT_EQ(-1861, attempt(conn, "INSERT INTO " + t + " (id, d) VALUES (-1, '2024x01')"));
-            EXPECT_EQ(0, attempt(conn, "INSERT INTO " + t + " (id, c) VALUES (-1, 'a')"));
+            EXPECT_EQ(-1401, db.attempt("INSERT INTO " + t + " (id, v) VALUES (-1, 'abcde')", conn));
+            EXPECT_EQ(-1861, db.attempt("INSERT INTO " + t + " (id, d) VALUES (-1, '2024x01')", conn));
+            EXPECT_EQ(0, db.attempt("INSERT INTO " + t + " (id, c) VALUES (-1, 'a')", conn));
             EXPECT_EQ("[a  ]", db.session().query(conn, "SELECT '[' || c || ']' FROM " + t + " WHERE id = -1")[0][0]);
-            const bool has_n = attempt(conn, "SELECT n FROM " + t) == 0;
+            const bool has_n = db.attempt("SELECT n FROM " + t, conn) == 0;
             if (progress.altered.count(k)) {
                 EXPECT_TRUE(has_n);
             }
             if (has_n) {
-                EXPECT_EQ(-1438, attempt(conn, "INSERT INTO " + t + " (id, n) VALUES (-1, 1000)"));
+                EXPECT_EQ(-1438, db.attempt("INSERT INTO " + t + " (id, n) VALUES (-1, 1000)", conn));
             }
             EXPECT_EQ(db.fn().Transact(conn, TRANSACT_ROLLBACK), CLI_SUCCESS);
         }
@@ -182,15 +174,15 @@ TEST_F(CrashSafety, FailedDdlChangesNothing) {
                                      "CREATE TRIGGER \"sqlrt_rules_upd_leg\" AFTER UPDATE OF \"c\" ON \"leg\"" + body);
     CLIConnection *conn = db.conn();
     const std::string pages = db.session().query(conn, "PRAGMA page_count")[0][0].value_or("0");
-    EXPECT_EQ(0, attempt(conn, "PRAGMA max_page_count = " + pages));
-    EXPECT_EQ(-1114, attempt(conn, "CREATE TABLE t (v VARCHAR2(3))"));
-    EXPECT_EQ(-942, attempt(conn, "INSERT INTO t VALUES ('a')"));
+    EXPECT_EQ(0, db.attempt("PRAGMA max_page_count = " + pages, conn));
+    EXPECT_EQ(-1114, db.attempt("CREATE TABLE t (v VARCHAR2(3))", conn));
+    EXPECT_EQ(-942, db.attempt("INSERT INTO t VALUES ('a')", conn));
 
-    EXPECT_NE(0, attempt(conn, "ALTER TABLE leg DROP COLUMN n"));  // the view names it
+    EXPECT_NE(0, db.attempt("ALTER TABLE leg DROP COLUMN n", conn));  // the view names it
     EXPECT_EQ((std::vector<std::string>{"2", "3"}),
               kxtest::sqlite_column(db.file(), "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' UNION ALL "
                                                "SELECT count(*) FROM pragma_table_info('leg')"));
-    EXPECT_EQ(-1401, attempt(conn, "INSERT INTO leg (id, c) VALUES (1, 'abcd')"));
+    EXPECT_EQ(-1401, db.attempt("INSERT INTO leg (id, c) VALUES (1, 'abcd')", conn));
 }
 
 // Commits past the log's limit are checkpointed beside the writer, and the

@@ -38,12 +38,6 @@ protected:
     }
 };
 
-std::string ora_prefix(int32_t nativeerr) {
-    char prefix[16];
-    std::snprintf(prefix, sizeof prefix, "ORA-%05d", -nativeerr);
-    return prefix;
-}
-
 struct PathCase {
     const char *name;
     const char *sql;
@@ -385,7 +379,7 @@ TEST_F(Execute, DeclaredSizes) {
         } else {
             ASSERT_EQ(result, CLI_ERROR);
             EXPECT_EQ(stmt->errinfo.nativeerr, c.nativeerr);
-            EXPECT_EQ(std::string(stmt->errinfo.message).rfind(ora_prefix(c.nativeerr), 0), 0u)
+            EXPECT_EQ(std::string(stmt->errinfo.message).rfind(kxtest::ora(c.nativeerr), 0), 0u)
                 << stmt->errinfo.message;
             EXPECT_EQ(counter, 0);
             EXPECT_EQ(stmt->errinfo.rowcount, -55);

@@ -27,7 +27,7 @@ protected:
     // Runs sql with its parameters; the rows it fetches, or its Oracle error.
     std::string answer(const Case &c, std::string *names = nullptr) {
         CLIStatement *stmt = db.statement(c.sql, 1);
-        if (db.fn().Prepare(stmt) != CLI_SUCCESS) return error_of(*stmt);
+        if (db.fn().Prepare(stmt) != CLI_SUCCESS) return kxtest::ora(stmt->errinfo.nativeerr);
         return run(stmt, c, names);
     }
 
@@ -37,7 +37,7 @@ protected:
         for (const std::string &p : c.params) values.push_back(kxtest::text_value(p));
         for (size_t i = 0; i < values.size() && i < static_cast<size_t>(stmt->parmcnt); ++i)
             values[i].bind(stmt->parmtbl[i], 1);
-        if (db.fn().Execute(stmt) != CLI_SUCCESS) return error_of(*stmt);
+        if (db.fn().Execute(stmt) != CLI_SUCCESS) return kxtest::ora(stmt->errinfo.nativeerr);
         for (int32_t col = 0; names && col < stmt->colcnt; ++col)
             *names += (col ? "|" : "") + std::string(stmt->coltbl[col].colname);
         std::string rows;
@@ -46,14 +46,8 @@ protected:
             for (int32_t col = 0; col < stmt->colcnt; ++col)
                 rows += (col ? "|" : "") + kxtest::value_at(stmt->coltbl[col], 0).value_or("<null>");
         }
-        if (stmt->errinfo.nativeerr) return error_of(*stmt);
+        if (stmt->errinfo.nativeerr) return kxtest::ora(stmt->errinfo.nativeerr);
         return rows;
-    }
-
-    static std::string error_of(const CLIStatement &stmt) {
-        char code[16];
-        std::snprintf(code, sizeof code, "ORA-%05d", -stmt.errinfo.nativeerr);
-        return code;
     }
 
     void expect(const std::vector<Case> &cases) {

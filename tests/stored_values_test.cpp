@@ -21,13 +21,6 @@ protected:
         db.exec("ALTER TABLE k ADD l2 LONG");
     }
 
-    // "ORA-nnnnn" of a failed statement.
-    static std::string error_of(const CLIStatement &stmt) {
-        char code[16];
-        std::snprintf(code, sizeof code, "ORA-%05d", -stmt.errinfo.nativeerr);
-        return code;
-    }
-
     // Writes `value` (SQL text, or after ':' a text the host binds) into a
     // new row's column: its stored form read past the driver, or the error.
     std::string store(int id, const std::string &column, const std::string &value) {
@@ -38,10 +31,10 @@ protected:
         kxtest::HostValue text = kxtest::text_value(value.substr(1));
         std::string result;
         if (bound) {
-            if (db.fn().Prepare(stmt) != CLI_SUCCESS) return error_of(*stmt);
+            if (db.fn().Prepare(stmt) != CLI_SUCCESS) return kxtest::ora(stmt->errinfo.nativeerr);
             text.bind(stmt->parmtbl[0], 1);
         }
-        if ((bound ? db.fn().Execute(stmt) : db.fn().ExecDirect(stmt)) != CLI_SUCCESS) return error_of(*stmt);
+        if ((bound ? db.fn().Execute(stmt) : db.fn().ExecDirect(stmt)) != CLI_SUCCESS) return kxtest::ora(stmt->errinfo.nativeerr);
         db.commit();
         const std::vector<std::string> stored = kxtest::sqlite_column(
             db.file(), "SELECT quote(" + column + ") FROM k WHERE id = " + std::to_string(id));
@@ -69,7 +62,7 @@ protected:
     // The first column of a query's first row as the host reads it, or the error.
     std::string answer(const std::string &sql) {
         CLIStatement *stmt = db.statement(sql, 1);
-        if (db.fn().ExecDirect(stmt) != CLI_SUCCESS || db.fn().Fetch(stmt) != CLI_SUCCESS) return error_of(*stmt);
+        if (db.fn().ExecDirect(stmt) != CLI_SUCCESS || db.fn().Fetch(stmt) != CLI_SUCCESS) return kxtest::ora(stmt->errinfo.nativeerr);
         return kxtest::value_at(stmt->coltbl[0], 0).value_or("<null>");
     }
 };

@@ -15,10 +15,13 @@
 #include <string_view>
 #include <vector>
 
+#include "ora_code.h"
 #include "sqlrt.h"
 #include "sqlrt_test.h"
 
 namespace rt {
+
+using kxtest::ora;
 
 // A VARCHAR host variable holding `text`.
 class Varchar {
@@ -41,12 +44,6 @@ struct Result {
     std::string message;  // sqlglm after a failure
 };
 
-// "ORA-00942" for -942.
-inline std::string ora(int32_t sqlcode) {
-    char text[16];
-    std::snprintf(text, sizeof text, "ORA-%05d", sqlcode < 0 ? -sqlcode : sqlcode);
-    return text;
-}
 
 inline Result run(void **ctxp, sqlrt_stmt &stmt) {
     struct sqlca ca;

@@ -127,6 +127,14 @@ CLIStatement *ConnectedSession::prepared(const std::string &sql, int32_t isquery
 
 int32_t ConnectedSession::exec(const std::string &sql) { return session_.exec(main_, sql, kHelperSlot); }
 
+int32_t ConnectedSession::attempt(const std::string &sql, CLIConnection *conn) {
+    auto stmt = kxtest::statement(conn ? conn : main_, 1, sql);
+    const int32_t rc = fn().ExecDirect(stmt.get());
+    const int32_t code = rc == CLI_SUCCESS ? 0 : (stmt->errinfo.nativeerr ? stmt->errinfo.nativeerr : -1);
+    fn().FreeStmt(stmt.get(), FREE_DROP);
+    return code;
+}
+
 Session::Rows ConnectedSession::query(const std::string &sql, int32_t arraysize) {
     return session_.query(main_, sql, arraysize, kHelperSlot);
 }

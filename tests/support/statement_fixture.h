@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver_fixture.h"
+#include "ora_code.h"
 #include "sqlrt.h"
 
 namespace kxtest {
@@ -78,6 +79,9 @@ public:
     // Statement text run on the main connection with slot 15, which the
     // tests keep for these helpers; ADD_FAILUREs on error.
     int32_t exec(const std::string &sql);
+    // Statement text run directly with slot 1 on `conn` (nullptr: the main
+    // connection): 0, or the Oracle error number of its failure (-1 without one).
+    int32_t attempt(const std::string &sql, CLIConnection *conn = nullptr);
     Session::Rows query(const std::string &sql, int32_t arraysize = 10);
     void commit();
 
