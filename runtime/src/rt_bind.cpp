@@ -96,10 +96,9 @@ bool bind_row(sqlite3_stmt *stmt, const SQLDA *desc, int positions, int32_t row,
         const int16_t *indicators = desc->I[i];
         EngineValue v;
         v.type = SQLITE_NULL;
-        if (indicators && indicators[row] < 0) {
-        } else if (len == 0 && type != SQLT_STR) {
-            // An empty text or raw value is NULL, as in Oracle.
-        } else {
+        // An empty text or raw value is NULL, as in Oracle.
+        const bool null = (indicators && indicators[row] < 0) || (len == 0 && type != SQLT_STR);
+        if (!null) {
             const char *base = desc->V[i];
             if (!base) {
                 *error = ora_error(ora::kInconsistentDatatypes,
