@@ -16,7 +16,7 @@ struct SessionSettings {
 };
 
 // Registers TO_DATE, TO_CHAR, TO_NUMBER, NVL, NVL2, DECODE, SYSDATE (as
-// sqlrt_sysdate()), the column-rule functions (ora_column_rules.h), the
+// sqlrt_sysdate()), the column-rule functions (ora_rule_functions.h), the
 // expression functions (ora_expr_functions.h) and the one-row table DUAL (a
 // temporary view) on db.  settings must outlive db.
 OraError register_oracle_functions(sqlite3 *db, const SessionSettings *settings);
