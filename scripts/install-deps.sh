@@ -3,7 +3,7 @@
 # when any is missing; quiet unless the installation fails.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config binutils libsqlite3-dev libgtest-dev libbenchmark-dev libedit-dev)
+packages=(cmake g++ make pkg-config binutils libsqlite3-dev libgtest-dev libedit-dev)
 [ $# -gt 0 ] && packages=("$@")
 missing=()
 for package in "${packages[@]}"; do
