@@ -232,6 +232,10 @@ TEST(TranslateSql, RefusesTextOracleRefuses) {
         {"CREATE TABLE t (a CHAR(2001))", -910},
         {"CREATE TABLE t (a RAW(2001))", -910},
         {"CREATE TABLE t (a VARCHAR2(0))", -1723},
+        {"CREATE TABLE t (a VARCHAR2)", -906},
+        {"CREATE TABLE t (a NUMBER, b RAW NOT NULL)", -906},
+        {"ALTER TABLE t ADD b NVARCHAR2 DEFAULT 'x'", -906},
+        {"SELECT CAST(a AS VARCHAR) FROM t", -906},
         {"CREATE TABLE t (a NUMBER(39))", -1727},
         {"CREATE TABLE t (a NUMBER(5,128))", -1728},
         {"ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-QQ'", -1821},
@@ -246,6 +250,8 @@ TEST(TranslateSql, RefusesTextOracleRefuses) {
     TranslatedSql t;
     EXPECT_EQ(0, translate_sql("BEGIN NULL; END;", &t).code);  // program text keeps its semicolons
     EXPECT_EQ(0, translate_sql("CREATE TABLE t (a VARCHAR2(4000), b CHAR(2000), c NUMBER(38,-84))", &t).code);
+    EXPECT_EQ(0, translate_sql("CREATE TABLE t (a LONG RAW, b CHAR, c VARCHAR2 (5) NOT NULL, raw RAW(2))", &t).code);
+    EXPECT_EQ(0, translate_sql("SELECT CAST(a AS CHAR), CAST(a AS RAW(2)) FROM t", &t).code);
 }
 
 }  // namespace

@@ -130,6 +130,9 @@ TEST_F(StoredValues, HostReadsNumbersExactlyOrAnError) {
         {"SELECT CAST(12 AS CHAR(5)) || '|' FROM dual", "12   |"},
         {"SELECT CAST('abcdef' AS VARCHAR2(3)) || CAST('xyz' AS CHAR) FROM dual", "abcx"},
         {"SELECT CAST(12345 AS VARCHAR2(3)) FROM dual", "ORA-25137"},
+        // Oracle has no RAW or VARCHAR2 without a length; the engine would answer 0 and 12.
+        {"SELECT CAST('ab' AS RAW) FROM dual", "ORA-00906"},
+        {"SELECT CAST(12 AS VARCHAR2) FROM dual", "ORA-00906"},
         {"SELECT c || '|' || n FROM dflt", "12    |3"},
         {"SELECT 0.1 + 0.2 FROM dual", ".3"},
         {"SELECT 9223372036854775807 FROM dual", "9223372036854775807"},

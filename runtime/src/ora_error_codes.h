@@ -15,6 +15,7 @@
     X(kInvalidSqlStatement, 900, Paren, "invalid SQL statement", nullptr)                                          \
     X(kInvalidDatatype, 902, Paren, "invalid datatype", nullptr)                                                   \
     X(kInvalidIdentifier, 904, Slot, "\"%s\": invalid identifier", "invalid identifier")                          \
+    X(kMissingLeftParenthesis, 906, None, "missing left parenthesis", nullptr)                                     \
     X(kMissingRightParenthesis, 907, None, "missing right parenthesis", nullptr)                                   \
     X(kInvalidArgumentCount, 909, Paren, "invalid number of arguments", nullptr)                                   \
     X(kLengthTooLongForType, 910, None, "specified length too long for its datatype", nullptr)                     \

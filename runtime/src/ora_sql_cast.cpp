@@ -1,6 +1,8 @@
 #include "ora_sql_cast.h"
 
 #include "ora_column_rule.h"
+#include "ora_error_codes.h"
+#include "ora_sql_keywords.h"
 
 namespace sqlrt {
 
@@ -12,6 +14,10 @@ bool read_fitted_cast(const Statement &s, size_t k, FittedCast *out) {
     while (as < close && !s.at(as).is_word("AS")) as = s.at(as).is_symbol("(") ? s.closing(as) + 1 : as + 1;
     if (as == k + 2 || as + 1 >= close) return false;
     const Token &first = s.at(as + 1), &last = s.at(close - 1);
+    if (as + 2 == close && needs_length(first)) {
+        out->error = ora::kMissingLeftParenthesis;
+        return true;
+    }
     const std::string_view type(first.text.data(),
                                 static_cast<size_t>(last.text.data() + last.text.size() - first.text.data()));
     const std::optional<ColumnRule> rule = rule_for_declared_type(type);

@@ -2,6 +2,7 @@
 // VARCHAR2, CHAR and RAW.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "ora_sql_statement.h"
@@ -13,6 +14,7 @@ namespace sqlrt {
 struct FittedCast {
     size_t as = 0, close = 0;  // significant indices of AS and of the closing parenthesis
     std::string call;          // "sqlrt_cast('<rule>', ", in place of CAST (
+    int32_t error = 0;         // the type, as written, is one Oracle refuses
 };
 
 bool read_fitted_cast(const Statement &s, size_t k, FittedCast *out);

@@ -20,6 +20,11 @@ inline bool is_any_word(const Token &t, std::initializer_list<std::string_view> 
     return false;
 }
 
+// A type that Oracle refuses without its length in parentheses.
+inline bool needs_length(const Token &type_word) {
+    return is_any_word(type_word, {"VARCHAR2", "VARCHAR", "NVARCHAR2", "RAW"});
+}
+
 // A word or quoted name that may name a table, a column or an alias.
 inline bool is_plain_name(const Token &t) {
     return t.kind == TokenKind::QuotedIdent || (t.kind == TokenKind::Word && !is_keyword(t));

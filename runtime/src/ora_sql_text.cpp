@@ -190,6 +190,8 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out, ColumnC
     case StatementClass::Ddl:
         out->altered_table = altered_table_name(s, first);
         out->defaults = read_default_slots(s, first, &out->types);
+        for (const TypeSlot &type : out->types)
+            if (type.missing_length) return ora_error(ora::kMissingLeftParenthesis);
         break;
     case StatementClass::Dml: out->dml = read_dml_target(s, first); break;
     default: break;
@@ -235,6 +237,7 @@ OraError translate_sql(std::string_view oracle_text, TranslatedSql *out, ColumnC
         } else if (t.kind == TokenKind::Number && check_number_literal(t.text)) {
             return ora_error(ora::kNumericOverflow);
         } else if (FittedCast cast; read_fitted_cast(s, k, &cast)) {
+            if (cast.error) return ora_error(cast.error);
             replace(k, k + 2, std::move(cast.call));
             replace(cast.as, cast.close, " ");
             skip_to[cast.as] = cast.close;

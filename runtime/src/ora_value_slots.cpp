@@ -219,7 +219,7 @@ void read_column_definition(const Statement &s, Range def, bool added, std::vect
     const std::string declared(first.text.data(), static_cast<size_t>(last.text.data() + last.text.size() - first.text.data()));
     size_t name_last = type_first;
     while (name_last + 1 < k && s.at(name_last + 1).kind == TokenKind::Word) ++name_last;
-    types->push_back(TypeSlot{name_last, 0, declared});
+    types->push_back(TypeSlot{name_last, 0, declared, k == type_first + 1 && needs_length(first)});
     for (; k <= def.last; ++k) {
         if (s.at(k).is_symbol("(")) {
             k = s.closing(k);

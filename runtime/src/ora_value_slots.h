@@ -51,9 +51,10 @@ struct DefaultSlot {
 // The declared type of a column definition: where its name ends, for a
 // word that sets the column's affinity.
 struct TypeSlot {
-    size_t name_last = 0;  // significant index of the name's last word
-    size_t end = 0;        // in the engine's text: just past that word
-    std::string declared;  // as written
+    size_t name_last = 0;         // significant index of the name's last word
+    size_t end = 0;               // in the engine's text: just past that word
+    std::string declared;         // as written
+    bool missing_length = false;  // VARCHAR2, RAW ... without one
 };
 
 // Reads the target of the INSERT, UPDATE, DELETE or MERGE starting at
